@@ -1,0 +1,1 @@
+// Driver entry (being built).

@@ -1,0 +1,1 @@
+// The platform GL ES 1.1 + EGL library over Mesa (being built).

@@ -1,0 +1,3 @@
+#pragma once
+
+#define WINCORE_API __attribute__((visibility("default")))

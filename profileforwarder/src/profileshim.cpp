@@ -1,0 +1,1 @@
+// Profile forwarding library (being built).

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite.
+#   tools/test.sh           sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)
+#   tools/test.sh --m32     32-bit x86 build
+#   tools/test.sh --plain   optimised build without sanitizers
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:---sanitize}
+
+case "$mode" in
+  --sanitize)
+    "$root/tools/setup.sh"
+    dir="$root/build-sanitize"
+    "$root/tools/build.sh" "$dir" -DLV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  --m32)
+    "$root/tools/setup.sh" --m32
+    dir="$root/build-m32"
+    PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig \
+      "$root/tools/build.sh" "$dir" -DCMAKE_C_FLAGS="-m32 -msse2 -mfpmath=sse" \
+      -DCMAKE_CXX_FLAGS="-m32 -msse2 -mfpmath=sse" -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_BUILD_BENCH=OFF -DLV_BUILD_EXAMPLES=OFF ;;
+  --plain)
+    "$root/tools/setup.sh"
+    dir="$root/build"
+    "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  *) echo "usage: tools/test.sh [--sanitize|--m32|--plain]" >&2; exit 2 ;;
+esac
+
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
