@@ -1,0 +1,228 @@
+// Construction, teardown and bindings of the drawing context.
+#include "lvcontext.h"
+
+#include "lvdebug.h"
+
+// Object kinds and bound targets join the context's bookkeeping as their units
+// land: until a kind exists nothing of it can be created, bound or released.
+#if __has_include("lvimage.h")
+#include "lvimage.h"
+#define LV_CONTEXT_HAS_IMAGE 1
+#endif
+#if __has_include("lvpath.h")
+#include "lvpath.h"
+#define LV_CONTEXT_HAS_PATH 1
+#endif
+#if __has_include("lvpaint.h")
+#include "lvpaint.h"
+#define LV_CONTEXT_HAS_PAINT 1
+#endif
+#if __has_include("lvfont.h")
+#include "lvfont.h"
+#define LV_CONTEXT_HAS_FONT 1
+#endif
+#if __has_include("lvsamplebuffer.h")
+#include "lvsamplebuffer.h"
+#define LV_CONTEXT_HAS_SAMPLEBUFFER 1
+#endif
+#if __has_include("lvdrawable.h")
+#include "lvdrawable.h"
+#define LV_CONTEXT_HAS_DRAWABLE 1
+#endif
+
+namespace {
+
+// Removes every object of the set that the context created (releasing the
+// set's reference to each) and drops the context's share of the set.
+template <class T>
+void RemoveOwnedObjects(lvObjectSet<T>* set, const VGContext* owner) {
+  while (T* object = set->FindOwnedBy(owner))
+    set->Remove(object);
+}
+
+}  // namespace
+
+VGContext::VGContext()
+    : glEnabled(1),
+      useGL(false),
+      arcTolerance(lvNumber::FromDouble(1.0)),
+      roundStepAngle(lvNumber::FromDouble(90.0)),
+      forcedCurveDepth(0),
+      flatness(lvNumber::One),
+      maxTurnAngle(lvNumber::OneEighty),
+      glStateReady(0),
+      stripTessellator(NULL),
+      glScratch(NULL),
+      matrixMode(VG_MATRIX_PATH_USER_TO_SURFACE),
+      fillRule(VG_EVEN_ODD),
+      imageQuality(VG_IMAGE_QUALITY_FASTER),
+      renderingQuality(VG_RENDERING_QUALITY_BETTER),
+      blendMode(VG_BLEND_SRC_OVER),
+      imageMode(VG_DRAW_IMAGE_NORMAL),
+      lineWidth(lvNumber::One),
+      capStyle(VG_CAP_BUTT),
+      joinStyle(VG_JOIN_MITER),
+      miterLimit(lvNumber::Four),
+      dashPhase(lvNumber::Zero),
+      dashPhaseReset(0),
+      tileFillColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
+                    LV_COLOR_NONLINEAR),
+      tileFillColorRaw(),
+      clearColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
+                 LV_COLOR_NONLINEAR),
+      clearColorRaw(),
+      glyphOrigin(lvNumber::Zero, lvNumber::Zero),
+      masking(0),
+      scissoring(0),
+      pixelLayout(VG_PIXEL_LAYOUT_UNKNOWN),
+      filterFormatLinear(0),
+      filterFormatPremultiplied(0),
+      filterChannelMask(VG_RED | VG_GREEN | VG_BLUE | VG_ALPHA),
+      fillPaint(NULL),
+      strokePaint(NULL),
+      colorTransformEnabled(0),
+      error(VG_NO_ERROR),
+      imageSet(NULL),
+      pathSet(NULL),
+      paintSet(NULL),
+      fontSet(NULL),
+      maskLayerSet(NULL),
+      betterSamplesFilled(false),
+      fasterSamplesFilled(false),
+      drawDrawable(NULL),
+      readDrawable(NULL) {
+  // The five matrices start as identities (lvMatrix3's default).
+  for (int i = 0; i < 4; ++i) {
+    colorTransformValues[i] = lvNumber::One;
+    colorTransformValues[i + 4] = lvNumber::Zero;
+  }
+}
+
+VGContext* VGContext::Create(VGContext* shareContext) {
+  VGContext* context = new VGContext();
+  if (!context)
+    return NULL;
+  if (!context->Init(shareContext)) {
+    delete context;
+    return NULL;
+  }
+  return context;
+}
+
+template <class T>
+bool VGContext::ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared) {
+  set = shared ? shared : new lvObjectSet<T>();
+  if (!set)
+    return false;
+  set->AddRef();
+  return true;
+}
+
+bool VGContext::Init(VGContext* shareContext) {
+  glScratch = new (lvHeap) unsigned char[LV_GL_SCRATCH_BYTES];
+  if (!glScratch)
+    return false;
+  // Each set takes this context's count as soon as it is held, so that a
+  // teardown after a partial failure releases exactly what was taken.
+  return ShareOrMakeSet(imageSet, shareContext ? shareContext->imageSet : NULL) &&
+         ShareOrMakeSet(pathSet, shareContext ? shareContext->pathSet : NULL) &&
+         ShareOrMakeSet(paintSet, shareContext ? shareContext->paintSet : NULL) &&
+         ShareOrMakeSet(fontSet, shareContext ? shareContext->fontSet : NULL) &&
+         ShareOrMakeSet(maskLayerSet, shareContext ? shareContext->maskLayerSet : NULL);
+}
+
+template <class T>
+void VGContext::ReleaseSet(lvObjectSet<T>*& set) {
+  if (!set)
+    return;
+  if (set->Release() == 0)
+    delete set;
+  set = NULL;
+}
+
+VGContext::~VGContext() {
+  ReleasePaints(VG_FILL_PATH | VG_STROKE_PATH);
+  SetDrawDrawable(NULL);
+  SetReadDrawable(NULL);
+
+#if LV_CONTEXT_HAS_IMAGE
+  if (imageSet)
+    RemoveOwnedObjects(imageSet, this);
+#endif
+#if LV_CONTEXT_HAS_PATH
+  if (pathSet)
+    RemoveOwnedObjects(pathSet, this);
+#endif
+#if LV_CONTEXT_HAS_PAINT
+  if (paintSet)
+    RemoveOwnedObjects(paintSet, this);
+#endif
+#if LV_CONTEXT_HAS_FONT
+  if (fontSet)
+    RemoveOwnedObjects(fontSet, this);
+#endif
+#if LV_CONTEXT_HAS_SAMPLEBUFFER
+  if (maskLayerSet)
+    RemoveOwnedObjects(maskLayerSet, this);
+#endif
+
+  ReleaseSet(imageSet);
+  ReleaseSet(pathSet);
+  ReleaseSet(paintSet);
+  ReleaseSet(fontSet);
+  ReleaseSet(maskLayerSet);
+
+  lvDeleteArray(glScratch);
+  glScratch = NULL;
+}
+
+void VGContext::SetDrawDrawable(lvDrawable* drawable) {
+#if LV_CONTEXT_HAS_DRAWABLE
+  if (drawable)
+    drawable->AddRef();
+  if (drawDrawable && drawDrawable->Release() == 0)
+    delete drawDrawable;
+#endif
+  drawDrawable = drawable;
+}
+
+void VGContext::SetReadDrawable(lvDrawable* drawable) {
+#if LV_CONTEXT_HAS_DRAWABLE
+  if (drawable)
+    drawable->AddRef();
+  if (readDrawable && readDrawable->Release() == 0)
+    delete readDrawable;
+#endif
+  readDrawable = drawable;
+}
+
+void VGContext::ReleasePaints(VGbitfield paintModes) {
+#if LV_CONTEXT_HAS_PAINT
+  if ((paintModes & VG_FILL_PATH) && fillPaint && fillPaint->Release() == 0)
+    delete fillPaint;
+  if ((paintModes & VG_STROKE_PATH) && strokePaint && strokePaint->Release() == 0)
+    delete strokePaint;
+#endif
+  if (paintModes & VG_FILL_PATH)
+    fillPaint = NULL;
+  if (paintModes & VG_STROKE_PATH)
+    strokePaint = NULL;
+}
+
+lvMatrix3& lvCurrentMatrix(VGContext* context) {
+  DEBUGCHK(context != NULL);
+  switch (context->matrixMode) {
+    case VG_MATRIX_IMAGE_USER_TO_SURFACE:
+      return context->imageUserToSurface;
+    case VG_MATRIX_FILL_PAINT_TO_USER:
+      return context->fillPaintToUser;
+    case VG_MATRIX_STROKE_PAINT_TO_USER:
+      return context->strokePaintToUser;
+    case VG_MATRIX_GLYPH_USER_TO_SURFACE:
+      return context->glyphUserToSurface;
+    default:
+      // The state API stores no other mode.
+      DEBUGCHK(context->matrixMode == VG_MATRIX_PATH_USER_TO_SURFACE);
+      return context->pathUserToSurface;
+  }
+}
