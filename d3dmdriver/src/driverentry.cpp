@@ -1,0 +1,97 @@
+#include "driverentry.h"
+
+#include "adapter.h"
+#include "driverobject.h"
+#include "sharedheap.h"
+
+namespace polydriver {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      DisableThreadLibraryCalls(static_cast<HMODULE>(instance));
+      TheObjectRegistry().Init();  // a failure here is made good by the first Add
+      return TheSharedHeap().Init(SharedHeap::kDefaultSize);
+    case DLL_PROCESS_DETACH:
+      if (Adapter* adapter = TheAdapter())
+        adapter->ReleaseResources();
+      TheObjectRegistry().DeleteAll();
+      TheSharedHeap().Release();
+      TheObjectRegistry().Destroy();
+      return TRUE;
+    default:
+      return TRUE;
+  }
+}
+
+BOOL FillDriverFunctionTable(DriverFunctionTable* table) {
+  table->getAdapterInfo = DdiGetAdapterInfo;
+  table->createContext = DdiCreateContext;
+  table->destroyContext = DdiDestroyContext;
+  table->createSurface = DdiCreateSurface;
+  table->destroySurface = DdiDestroySurface;
+  table->lockSurface = DdiLockSurface;
+  table->unlockSurface = DdiUnlockSurface;
+  table->processCommands = DdiProcessCommands;
+  table->validateDevice = DdiValidateDevice;
+  table->unsupported = DdiUnsupported;
+  table->manageResource = DdiManageResource;
+  return TRUE;
+}
+
+namespace {
+
+// Stores an entry's result; every entry answers 1 to the runtime.
+template <typename Block>
+DWORD Answer(Block* block, HRESULT result) {
+  if (block)
+    block->result = result;
+  return 1;
+}
+
+}  // namespace
+
+DWORD DdiGetAdapterInfo(PdAdapterInfoBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiCreateContext(PdCreateContextBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiDestroyContext(PdDestroyContextBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiCreateSurface(PdCreateSurfaceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiDestroySurface(PdResourceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiLockSurface(PdLockSurfaceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiUnlockSurface(PdResourceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiProcessCommands(PdProcessCommandsBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiValidateDevice(PdValidateDeviceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiUnsupported(PdUnsupportedBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+DWORD DdiManageResource(PdManageResourceBlock* block) {
+  return Answer(block, RESULT_UNSUPPORTED);
+}
+
+}  // namespace polydriver
+
+extern "C" POLYDRIVER_API BOOL D3DM_Initialize(DriverFunctionTable* table, PdWord a, PdWord b) {
+  polydriver::Adapter* adapter = polydriver::TheAdapter();
+  if (!table || !adapter)
+    return FALSE;
+  if (FAILED(adapter->Init(a, b)))
+    return FALSE;
+  return polydriver::FillDriverFunctionTable(table);
+}
