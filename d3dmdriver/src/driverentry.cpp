@@ -51,27 +51,39 @@ DWORD Answer(Block* block, HRESULT result) {
 
 }  // namespace
 
+// Runs one adapter entry on the process's adapter.
+template <typename Block>
+DWORD RunOnAdapter(Block* block, HRESULT (Adapter::*work)(Block*)) {
+  Adapter* adapter = TheAdapter();
+  if (!block)
+    return 1;
+  block->result = adapter ? (adapter->*work)(block) : E_FAIL;
+  return 1;
+}
+
 DWORD DdiGetAdapterInfo(PdAdapterInfoBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::GetAdapterInfo);
 }
 DWORD DdiCreateContext(PdCreateContextBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::CreateContext);
 }
 DWORD DdiDestroyContext(PdDestroyContextBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::DestroyContext);
 }
 DWORD DdiCreateSurface(PdCreateSurfaceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::CreateSurface);
 }
 DWORD DdiDestroySurface(PdResourceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::DestroySurface);
 }
 DWORD DdiLockSurface(PdLockSurfaceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::LockSurface);
 }
 DWORD DdiUnlockSurface(PdResourceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::UnlockSurface);
 }
+// The command stream and device validation belong to the device context's
+// command processor, which is not part of this driver yet.
 DWORD DdiProcessCommands(PdProcessCommandsBlock* block) {
   return Answer(block, RESULT_UNSUPPORTED);
 }
@@ -82,7 +94,7 @@ DWORD DdiUnsupported(PdUnsupportedBlock* block) {
   return Answer(block, RESULT_UNSUPPORTED);
 }
 DWORD DdiManageResource(PdManageResourceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  return RunOnAdapter(block, &Adapter::ManageResource);
 }
 
 }  // namespace polydriver
