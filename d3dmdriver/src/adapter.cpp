@@ -240,7 +240,12 @@ HRESULT Adapter::CreateTextureLevel(PdCreateSurfaceBlock* block, RenderSurface**
       block->width, block->height, level, static_cast<uint32_t>(block->format),
       static_cast<uint32_t>(block->pool), static_cast<uint32_t>(block->usage), 3, this, chain);
   if (FAILED(result)) {
-    pendingChain_ = nullptr;  // the chain may go with the failed level
+    // The failed level leaves its chain, and the chain stops being under
+    // construction; a chain with no level left goes with it.
+    texture->DetachFromChain();
+    pendingChain_ = nullptr;
+    if (chain->ReleaseLevel(level, texture))
+      delete chain;
     return result;
   }
   if (level + 1 == chain->LevelCount())

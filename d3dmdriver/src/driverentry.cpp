@@ -11,7 +11,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(static_cast<HMODULE>(instance));
       TheObjectRegistry().Init();  // a failure here is made good by the first Add
-      return TheSharedHeap().Init(SharedHeap::kDefaultSize);
+      if (!TheSharedHeap().Init(SharedHeap::kDefaultSize)) {
+        TheObjectRegistry().Destroy();  // a failed load leaves nothing behind
+        return FALSE;
+      }
+      return TRUE;
     case DLL_PROCESS_DETACH:
       if (Adapter* adapter = TheAdapter())
         adapter->ReleaseResources();

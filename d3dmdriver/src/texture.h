@@ -54,6 +54,8 @@ class TextureLevel : public RenderSurface {
                             TextureChain* chain);
 
   TextureChain* Chain() const { return chain_; }
+  // Forgets the chain without touching it (the chain's owner releases the slot).
+  void DetachFromChain() { chain_ = nullptr; }
   uint32_t LevelIndex() const { return level_; }
 
  private:

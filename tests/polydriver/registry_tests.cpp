@@ -119,6 +119,7 @@ TEST_F(RegistryTest, AttachFailsWhenTheHeapCannotBeMapped) {
   wcFailFileMappings(TRUE);
   EXPECT_FALSE(DllMain(&g_instance, DLL_PROCESS_ATTACH, nullptr));
   wcFailFileMappings(FALSE);
+  EXPECT_EQ(TheObjectRegistry().Capacity(), 0u);  // rolled back
   EXPECT_TRUE(DllMain(&g_instance, DLL_THREAD_ATTACH, nullptr));
   DllMain(&g_instance, DLL_PROCESS_DETACH, nullptr);
   ASSERT_TRUE(DllMain(&g_instance, DLL_PROCESS_ATTACH, nullptr));

@@ -184,10 +184,8 @@ class ProfileShimTest : public ::testing::Test {
     shim = dlopen(PROFILESHIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(shim, nullptr) << dlerror();
   }
-  void TearDown() override {
-    dlclose(shim);
-    dlclose(core);
-  }
+  // Both stay loaded: the display made through the shim lives in rastercore
+  // until the process ends.
   template <typename Fn>
   Fn Core(const char* name) {
     return reinterpret_cast<Fn>(dlsym(core, name));
