@@ -1,0 +1,81 @@
+// RenderSurface: render targets, depth-stencil surfaces, the primary surface
+// and back buffers. Backed by the EGL window's buffers (renderbuffer 0), by a
+// GL renderbuffer made on first attachment to a framebuffer, or by a shadow
+// in the SharedHeap for surfaces that are never attached.
+//
+// Use: Init once; AttachToFramebuffer binds it to the current framebuffer;
+// Lock/Unlock give the CPU its pixels (rows from the top); ColorFill fills a
+// rectangle through a lock. A surface's address is also the native window
+// handle given to EGL for a back buffer.
+#pragma once
+
+#include "driverresource.h"
+
+namespace polydriver {
+
+class DeviceContext;
+
+enum SurfaceKind : uint32_t {
+  kSurfaceRenderTarget = 1,
+  kSurfaceDepthStencil = 2,
+  kSurfaceTexture = 3,
+  kSurfacePrimary = 4,
+  kSurfaceBackBuffer = 5,
+};
+
+constexpr uint32_t kUsageRenderTarget = 1;
+constexpr uint32_t kUsageDynamic = 8;
+
+class RenderSurface : public DriverResource {
+ public:
+  ~RenderSurface() override;
+  HRESULT Lock(const LockArea& area, PdWord flags, LockResult* out) override;
+  HRESULT Unlock() override;
+  uint32_t GetType() const override { return 1; }
+  void Bind(const TextureStageBinding*) override {}
+  virtual HRESULT Init(PdWord width, PdWord height, uint32_t format, uint32_t pool, uint32_t usage,
+                       uint32_t kind, bool onEglBuffers, Adapter* adapter);
+  virtual HRESULT AttachToFramebuffer();
+
+  HRESULT ColorFill(uint32_t color, intptr_t left, intptr_t top, intptr_t right, intptr_t bottom);
+
+  uint32_t Width() const { return width_; }
+  uint32_t Height() const { return height_; }
+  uint32_t Pitch() const { return pitch_; }
+  uint32_t Format() const { return format_; }
+  uint32_t Kind() const { return kind_; }
+  int32_t RenderbufferName() const { return renderbuffer_; }
+  void* Shadow() const { return shadow_; }
+  int32_t OriginX() const { return originX_; }
+  int32_t OriginY() const { return originY_; }
+  void SetPresentOrigin(int32_t x, int32_t y) {
+    originX_ = x;
+    originY_ = y;
+  }
+  DeviceContext* LinkedContext() const { return linkedContext_; }
+  void SetLinkedContext(DeviceContext* context) { linkedContext_ = context; }
+
+ protected:
+  // Whether the rectangle lies inside the surface with ordered corners.
+  bool IsInside(const LockArea& area) const;
+  // Stores the common fields and the checked pitch and byte size.
+  HRESULT SetLayout(PdWord width, PdWord height, uint32_t format, uint32_t pitchWidth);
+
+  int32_t originX_ = 0;
+  int32_t originY_ = 0;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint32_t pitch_ = 0;
+  uint8_t* pixels_ = nullptr;
+  uint32_t kind_ = kSurfaceRenderTarget;
+  uint32_t format_ = 0;
+  uint32_t usage_ = 0;
+  int32_t renderbuffer_ = -1;
+  bool onEglBuffers_ = false;
+  uint32_t attachment_ = 0;
+  uint32_t storageFormat_ = 0;
+  DeviceContext* linkedContext_ = nullptr;
+  void* shadow_ = nullptr;
+};
+
+}  // namespace polydriver
