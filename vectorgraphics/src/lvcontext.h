@@ -146,7 +146,7 @@ class VGContext : public lvHeapObject {
   VGContext();
   bool Init(VGContext* shareContext);
   template <class T>
-  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared);
+  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared, int checkLine);
   template <class T>
   static void ReleaseSet(lvObjectSet<T>*& set);
 };
