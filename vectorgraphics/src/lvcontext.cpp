@@ -2,6 +2,7 @@
 #include "lvcontext.h"
 
 #include "lvdebug.h"
+#include "lvtessellator.h"
 
 // Object kinds and bound targets join the context's bookkeeping as their units
 // land: until a kind exists nothing of it can be created, bound or released.
@@ -120,6 +121,10 @@ bool VGContext::ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared, int
 }
 
 bool VGContext::Init(VGContext* shareContext) {
+  stripTessellator = new lvStripTessellator();
+  DEBUGCHK_LINE(stripTessellator != NULL, 148);
+  if (!stripTessellator)
+    return false;
   glScratch = new (lvHeap) unsigned char[LV_GL_SCRATCH_BYTES];
   DEBUGCHK_LINE(glScratch != NULL, 150);
   if (!glScratch)
@@ -143,6 +148,8 @@ void VGContext::ReleaseSet(lvObjectSet<T>*& set) {
 }
 
 VGContext::~VGContext() {
+  delete stripTessellator;
+  stripTessellator = NULL;
   ReleasePaints(VG_FILL_PATH | VG_STROKE_PATH);
   SetDrawDrawable(NULL);
   SetReadDrawable(NULL);
