@@ -75,7 +75,7 @@ TEST(Trigonometry, DegreeConversion) {
   EXPECT_EQ(lvDegToRad(lvNumber::OneEighty).Raw(), 205887);
   // Below the old wrap point the documented 32-bit steps hold exactly.
   for (int32_t deg = -10430; deg <= 10430; deg += 3) {
-    const int32_t raw = deg << 16;
+    const int32_t raw = deg * 65536;
     const int32_t expected = ref::Div(ref::Mul(raw, 0x3243F), 0xB40000);
     EXPECT_EQ(lvDegToRad(R(raw)).Raw(), expected) << deg;
   }
