@@ -153,8 +153,8 @@ std::string Compare(const std::vector<Edge>& edges, bool evenOdd,
   // A fixed low-discrepancy sequence: irrational steps keep the samples off
   // the integer lattice the shapes are built on.
   for (int i = 0; i < samples; ++i) {
-    double u = std::fmod(0.5 + i * 0.6180339887498949, 1.0);
-    double v = std::fmod(0.5 + i * 0.7548776662466927, 1.0);
+    double u = std::fmod(0.3183098861837907 + i * 0.6180339887498949, 1.0);
+    double v = std::fmod(0.2360679774997897 + i * 0.7548776662466927, 1.0);
     double x = minX + u * (maxX - minX), y = minY + v * (maxY - minY);
     if (DistanceToEdges(edges, x, y) < margin)
       continue;

@@ -206,7 +206,8 @@ bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& fro
   end.next = -1;
   if (!AppendChecked(edgeEnds, end))
     return false;
-  return target->Push(start, 0, edgeEnds.Size() - 1);
+  // The far end is an event too, so that the edge is taken off there.
+  return target->Push(start, 0, edgeEnds.Size() - 1) && target->Push(end.farPoint, 0, -1);
 }
 
 void lvSweepTriangulator::AddVertex(const lvTessVertex& previous, const lvTessVertex& current,

@@ -64,6 +64,17 @@ inline double lvWideToDouble(lvWide128 a) {
 
 // Sign of the z component of (b - a) x (c - a): +1 when c lies to the left
 // of the direction a -> b, -1 to the right, 0 on the line.
+// Most calls are decided in double precision: each product is within a
+// relative 2^-53 of the truth, so a difference larger than 2^-50 of their
+// sum has the right sign; only the close calls take the exact route.
 inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+  double left = static_cast<double>(bx - ax) * static_cast<double>(cy - ay);
+  double right = static_cast<double>(by - ay) * static_cast<double>(cx - ax);
+  double det = left - right;
+  double bound = (left < 0 ? -left : left) + (right < 0 ? -right : right);
+  if (det > bound * 8.9e-16)
+    return 1;
+  if (det < -bound * 8.9e-16)
+    return -1;
   return lvWideSign(lvWideSub(lvWideMul(bx - ax, cy - ay), lvWideMul(by - ay, cx - ax)));
 }
