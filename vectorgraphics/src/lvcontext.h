@@ -75,16 +75,16 @@ class VGContext : public lvHeapObject {
   bool IsValidMaskLayer(VGHandle handle) const { return maskLayerSet->Contains(handle); }
 
   // Fields, in the order of the context record.
-  int glEnabled;            // the context may use the GL renderer
-  bool useGL;               // route of the operation in progress
-  lvNumber arcTolerance;    // chord tolerance of arcs on the GL route
-  lvNumber roundStepAngle;  // angle step of round joins and caps on the GL route
-  int forcedCurveDepth;     // curve levels split without flatness tests
-  lvNumber flatness;        // curve flatness limit
-  lvNumber maxTurnAngle;    // turn-angle limit of curve subdivision (180: none)
-  int glStateReady;         // the 2-D GL projection has been set up
-  int glStateWidth;         // target size that set-up was made for
-  int glStateHeight;
+  int glEnabled;                         // the context may use the GL renderer
+  bool useGL;                            // route of the operation in progress
+  lvNumber arcTolerance;                 // chord tolerance of arcs on the GL route
+  lvNumber roundStepAngle;               // angle step of round joins and caps on the GL route
+  int forcedCurveDepth;                  // curve levels split without flatness tests
+  lvNumber flatness;                     // curve flatness limit
+  lvNumber maxTurnAngle;                 // turn-angle limit of curve subdivision (180: none)
+  int glStateReady;                      // the 2-D GL projection has been set up
+  int glStateWidth;                      // width of the target it was set up for
+  int glStateHeight;                     // height of the target it was set up for
   lvStripTessellator* stripTessellator;  // GL-route tessellator; joins with the tessellator
   unsigned char* glScratch;              // 64 bytes in which the GL renderer builds its matrix
 
