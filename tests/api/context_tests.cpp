@@ -184,7 +184,7 @@ TEST(ContextTest, CreationFailsCleanlyAtEveryAllocation) {
       ++failures;
   }
   ASSERT_NE(ctx, nullptr);
-  EXPECT_GE(failures, 7);  // the context, the scratch block and five sets
+  EXPECT_GE(failures, 8);  // the context, its tessellator, the scratch block and five sets
   EXPECT_EQ(ctx->error, VG_NO_ERROR);
   EXPECT_NE(ctx->glScratch, nullptr);
   delete ctx;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lvnumber.h"
+#include "lvvecmat.h"
 
 namespace {
 
@@ -280,6 +281,44 @@ TEST_F(DebugCheck, SatAddWithNegativeAddendReports) {
   EXPECT_EQ(lvSatAdd(5, -7), INT32_MAX);  // the wrapped sum is below a
   EXPECT_NE(Captured().find("at line 129 \r\n"), std::string::npos);
   EXPECT_EQ(Breaks(), 1u);
+}
+
+// Each check reports under its own line and the call still returns a value.
+TEST_F(DebugCheck, MisusedHelpersReportTheirLines) {
+  lvMatrix3 projective;
+  projective[2][0] = lvNumber::One;
+  const lvMatrix3& constant = projective;
+  const lvVector3 row(lvNumber::One, lvNumber::Two, lvNumber::Three);
+  struct Case {
+    const char* line;
+    bool (*misuse)(const lvMatrix3& m, const lvVector3& v);
+  } cases[] = {
+      {"at line 118 \r\n",
+       [](const lvMatrix3&, const lvVector3&) { return lvPositiveMod(7, -3) != 99; }},
+      {"at line 103 \r\n",
+       [](const lvMatrix3&, const lvVector3&) {
+         return lvNumberMod(lvNumber::One, lvNumber::MinusOne) != lvNumber::Huge;
+       }},
+      {"at line 343 \r\n",
+       [](const lvMatrix3& m, const lvVector3&) { return m[3].x == lvNumber::One; }},
+      {"at line 174 \r\n",
+       [](const lvMatrix3&, const lvVector3& v) { return v[-1] == lvNumber::One; }},
+      {"at line 285 \r\n",
+       [](const lvMatrix3& m, const lvVector3&) {
+         return lvTransformPoint(m, lvVector2()).x == lvNumber::Zero;
+       }},
+      {"at line 287 \r\n",
+       [](const lvMatrix3& m, const lvVector3&) {
+         return lvTransformVector(m, lvVector2()).x == lvNumber::Zero;
+       }},
+  };
+  for (const Case& c : cases) {
+    wcDebugClear();
+    const unsigned long before = wcDebugBreakCount();
+    EXPECT_TRUE(c.misuse(constant, row)) << c.line;
+    EXPECT_NE(Captured().find(c.line), std::string::npos) << c.line << " in " << Captured();
+    EXPECT_GE(wcDebugBreakCount() - before, 1u) << c.line;
+  }
 }
 
 TEST_F(DebugCheck, PassingChecksSayNothing) {

@@ -85,7 +85,7 @@ class VGContext : public lvHeapObject {
   int glStateReady;                      // the 2-D GL projection has been set up
   int glStateWidth;                      // width of the target it was set up for
   int glStateHeight;                     // height of the target it was set up for
-  lvStripTessellator* stripTessellator;  // GL-route tessellator; joins with the tessellator
+  lvStripTessellator* stripTessellator;  // the GL route's tessellator; owned
   unsigned char* glScratch;              // 64 bytes in which the GL renderer builds its matrix
 
   int matrixMode;
@@ -148,7 +148,7 @@ class VGContext : public lvHeapObject {
   VGContext();
   bool Init(VGContext* shareContext);
   template <class T>
-  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared);
+  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared, int checkLine);
   template <class T>
   static void ReleaseSet(lvObjectSet<T>*& set);
 };
