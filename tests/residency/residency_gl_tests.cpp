@@ -225,6 +225,26 @@ TEST_F(Residency, SetUpIsRedoneForATargetOfAnotherSize) {
   EXPECT_EQ(LogCount("glViewport"), 0);
 }
 
+// Premultiplying a surface in place reads it back once and uploads it once;
+// the 5-6-5 surface has no alpha (every pixel opaque), so its pixels stay.
+TEST_F(Residency, PremultiplyInPlaceRoundTripsTheSurface) {
+  MakeSurface(9, 5);
+  const GLubyte blue[4] = {0, 0, 255, 255}, white[4] = {255, 255, 255, 255};
+  PaintSurface(blue, white, 1, 1, 3, 2);
+  const std::vector<uint16_t> before = ReadSurface();
+  Held<lvImage> image(lvImage::CreateSurfaceImage(SurfaceFormat(), 9, 5, 0, false));
+  ASSERT_TRUE(image->SetStorageState(LV_IMAGE_IN_GL));
+  rcCallLogEnable(1);
+  rcCallLogClear();
+  ASSERT_TRUE(image->PremultiplyInPlace());
+  ASSERT_TRUE(image->UnpremultiplyInPlace());
+  EXPECT_EQ(LogCount("glReadPixels"), 2);
+  EXPECT_EQ(LogCount("glTexImage2D"), 2);
+  rcCallLogEnable(0);
+  EXPECT_EQ(image->GetStorageState(), LV_IMAGE_IN_GL);
+  EXPECT_EQ(ReadSurface(), before);
+}
+
 struct PowerCase {
   int n, expected;
 };

@@ -265,6 +265,21 @@ TEST(SampleBuffer, ResolvedColourIsTheMeanOfTheSamples) {
   EXPECT_NEAR(mean.r.Raw() / 65536.0, 0.75, 1.0 / 65536 * 4);
 }
 
+// The buffer as a resolved source: an image reads the mean of each pixel's samples.
+TEST(SampleBuffer, ResolvesIntoAnImage) {
+  const lvPixelFormat a8 = lvPixelFormat::FromImageFormat(VG_A_8);
+  Held<lvSampleBuffer> buffer(lvSampleBuffer::Create(a8, 2, 1, 2));
+  buffer->WriteCoverageBits(0, 0, 0x3);
+  buffer->WriteCoverageBits(1, 0, 0x1);
+  Held<lvImage> dst(lvImage::Create(a8, 2, 1, 7));
+  lvImage::ResolveRegion(dst.get(), buffer->AsResolvedSource(), 0, 0, 0, 0, 2, 1);
+  lvNumber v;
+  dst->ReadMaskValue(v, 0, 0);
+  EXPECT_EQ(v.Raw(), 0x10000);
+  dst->ReadMaskValue(v, 1, 0);
+  EXPECT_NEAR(v.Raw() / 65536.0, 0.5, 1.0 / 255);
+}
+
 // ---------------------------------------------------------------------------
 // Drawables.
 
