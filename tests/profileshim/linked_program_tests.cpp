@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 void* RastercoreHandle() {
@@ -32,6 +34,33 @@ TEST(LinkedProgram, EglCallsThroughTheImportsWork) {
   EXPECT_EQ(eglGetError(), EGL_SUCCESS);
   EXPECT_EQ(eglInitialize(reinterpret_cast<EGLDisplay>(0x10), nullptr, nullptr), EGL_FALSE);
   EXPECT_EQ(eglGetError(), EGL_BAD_DISPLAY);
+}
+
+// The imports reach rastercore itself: its call log sees them.
+TEST(LinkedProgram, CallsReachRastercoresCallLog) {
+  void* rastercore = RastercoreHandle();
+  ASSERT_NE(rastercore, nullptr);
+  using EnableFn = void (*)(int);
+  using ClearFn = void (*)();
+  using CountFn = int (*)();
+  using NameFn = const char* (*)(int);
+  auto enable = reinterpret_cast<EnableFn>(dlsym(rastercore, "rcCallLogEnable"));
+  auto clear = reinterpret_cast<ClearFn>(dlsym(rastercore, "rcCallLogClear"));
+  auto count = reinterpret_cast<CountFn>(dlsym(rastercore, "rcCallLogCount"));
+  auto name = reinterpret_cast<NameFn>(dlsym(rastercore, "rcCallLogName"));
+  ASSERT_TRUE(enable && clear && count && name);
+  clear();
+  enable(1);
+  EXPECT_NE(eglGetDisplay(EGL_DEFAULT_DISPLAY), EGL_NO_DISPLAY);
+  glClearColorx(0x10000, 0, 0, 0x10000);
+  enable(0);
+  std::string calls;
+  for (int i = 0; i < count(); ++i)
+    calls += std::string(name(i)) + " ";
+  EXPECT_NE(calls.find("eglGetDisplay"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("glClearColorx"), std::string::npos) << calls;
+  clear();
+  dlclose(rastercore);
 }
 
 }  // namespace
