@@ -140,7 +140,11 @@ void DeviceContext::MapCombineArgument(uint32_t stage, uint32_t argument, uint32
     TexEnvi(sourceName, source);
   static const GLint kOperands[4] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
                                      GL_ONE_MINUS_SRC_ALPHA};
-  TexEnvi(operandName, kOperands[(argument & kArgumentModifiers) >> 4]);
+  // An alpha operand reads alpha whatever the modifier: GL takes only the
+  // alpha forms there, so the colour forms become them.
+  const bool alphaOperand = operandName >= GL_OPERAND0_ALPHA && operandName <= GL_OPERAND2_ALPHA;
+  const uint32_t modifier = (argument & kArgumentModifiers) >> 4;
+  TexEnvi(operandName, kOperands[alphaOperand ? (modifier | 2) : modifier]);
 }
 
 void DeviceContext::SetColorOp(uint32_t stage, uint32_t op) {
