@@ -1,0 +1,364 @@
+// GL ES entry points with work of rastercore's own around Mesa's: tightly packed 16-bit
+// pixel transfers, write-back of handed-out storage before GL draws or reads, the CPU
+// copies of buffer objects, and the private values GL ES has no state for (client state
+// 0x8077, texture parameters 0x2804 and 0x2805, texture-generation coordinate 0x897D).
+#include <stdlib.h>
+#include <string.h>
+
+#include "contextstate.h"
+#include "glforward.h"
+#include "rastercore/private.h"
+
+namespace rc {
+namespace {
+
+constexpr GLenum kPrivateTexParam1 = 0x2804;
+constexpr GLenum kPrivateTexParam2 = 0x2805;
+
+bool isSixteenBit(GLenum type) {
+  return type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_4_4_4_4 ||
+         type == GL_UNSIGNED_SHORT_5_5_5_1;
+}
+
+// Runs a pixel transfer with rows of 16-bit pixels tightly packed, whatever alignment the
+// application set; the application's alignment is back afterwards.
+template <typename Transfer>
+void withTightRows(GLenum alignmentName, GLenum type, Transfer transfer) {
+  const MesaGl& gl = mesaGl();
+  if (!isSixteenBit(type) || !gl.glGetIntegerv || !gl.glPixelStorei) {
+    transfer();
+    return;
+  }
+  GLint saved = 4;
+  gl.glGetIntegerv(alignmentName, &saved);
+  gl.glPixelStorei(alignmentName, 2);
+  transfer();
+  gl.glPixelStorei(alignmentName, saved);
+}
+
+GLuint boundBuffer(GLenum target) {
+  GLint name = 0;
+  if (target == GL_ARRAY_BUFFER)
+    mesaGl().glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &name);
+  else if (target == GL_ELEMENT_ARRAY_BUFFER)
+    mesaGl().glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &name);
+  return static_cast<GLuint>(name);
+}
+
+BufferShadow* shadowOfBound(GLenum target) {
+  ContextState* st = currentContextState();
+  if (!st)
+    return nullptr;
+  const GLuint name = boundBuffer(target);
+  return name ? findBufferShadow(st->shared, name) : nullptr;
+}
+
+// A new data store for the bound buffer: its shadow takes the same size and contents.
+void respecifyShadow(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  ContextState* st = currentContextState();
+  if (!st || size < 0 || (usage != GL_STATIC_DRAW && usage != GL_DYNAMIC_DRAW))
+    return;
+  const GLuint name = boundBuffer(target);
+  if (!name)
+    return;
+  BufferShadow* b = findBufferShadow(st->shared, name);
+  if (!b) {
+    b = static_cast<BufferShadow*>(calloc(1, sizeof(BufferShadow)));
+    if (!b)
+      return;
+    b->name = name;
+    b->next = st->shared->buffers;
+    st->shared->buffers = b;
+  }
+  free(b->data);
+  b->data = static_cast<uint8_t*>(calloc(static_cast<size_t>(size) + 1, 1));
+  b->size = b->data ? static_cast<size_t>(size) : 0;
+  b->pending = false;
+  if (b->data && data)
+    memcpy(b->data, data, static_cast<size_t>(size));
+}
+
+void dropShadows(GLsizei n, const GLuint* names) {
+  ContextState* st = currentContextState();
+  if (!st || n <= 0 || !names)
+    return;
+  for (GLsizei i = 0; i < n; ++i) {
+    for (BufferShadow** link = &st->shared->buffers; *link; link = &(*link)->next) {
+      if ((*link)->name == names[i]) {
+        BufferShadow* dead = *link;
+        *link = dead->next;
+        free(dead->data);
+        free(dead);
+        break;
+      }
+    }
+  }
+}
+
+bool setPrivateTexParameter(GLenum target, GLenum pname, GLint value) {
+  if (pname != kPrivateTexParam1 && pname != kPrivateTexParam2)
+    return false;
+  ContextState* st = currentContextState();
+  if (!st || target != GL_TEXTURE_2D)
+    return true;
+  GLint name = 0;
+  mesaGl().glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+  if (TextureExtra* t = findTextureExtra(st->shared, static_cast<GLuint>(name), true))
+    (pname == kPrivateTexParam1 ? t->param2804 : t->param2805) = value;
+  return true;
+}
+
+GLenum texGenCoord(GLenum coord) {
+  return coord == RC_TEXTURE_GEN_COORD ? GL_TEXTURE_GEN_STR_OES : coord;
+}
+
+}  // namespace
+}  // namespace rc
+
+using namespace rc;
+
+extern "C" {
+
+void GL_APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                              GLenum type, void* pixels) {
+  if (callLogOn())
+    logCall("glReadPixels", x, y, width, height, format, type, pixels);
+  syncPendingStorage();
+  withTightRows(GL_PACK_ALIGNMENT, type, [&] {
+    if (mesaGl().glReadPixels)
+      mesaGl().glReadPixels(x, y, width, height, format, type, pixels);
+  });
+}
+
+void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                              GLsizei height, GLint border, GLenum format, GLenum type,
+                              const void* pixels) {
+  if (callLogOn())
+    logCall("glTexImage2D", target, level, internalformat, width, height, border, format, type,
+            pixels);
+  withTightRows(GL_UNPACK_ALIGNMENT, type, [&] {
+    if (mesaGl().glTexImage2D)
+      mesaGl().glTexImage2D(target, level, internalformat, width, height, border, format, type,
+                            pixels);
+  });
+}
+
+void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                 GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                 const void* pixels) {
+  if (callLogOn())
+    logCall("glTexSubImage2D", target, level, xoffset, yoffset, width, height, format, type,
+            pixels);
+  withTightRows(GL_UNPACK_ALIGNMENT, type, [&] {
+    if (mesaGl().glTexSubImage2D)
+      mesaGl().glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type,
+                               pixels);
+  });
+}
+
+void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  syncPendingStorage();
+  forwardGl("glDrawArrays", mesaGl().glDrawArrays, mode, first, count);
+}
+
+void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  syncPendingStorage();
+  forwardGl("glDrawElements", mesaGl().glDrawElements, mode, count, type, indices);
+}
+
+void GL_APIENTRY glClear(GLbitfield mask) {
+  syncPendingStorage();
+  forwardGl("glClear", mesaGl().glClear, mask);
+}
+
+void GL_APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x,
+                                  GLint y, GLsizei width, GLsizei height, GLint border) {
+  syncPendingStorage();
+  forwardGl("glCopyTexImage2D", mesaGl().glCopyTexImage2D, target, level, internalformat, x, y,
+            width, height, border);
+}
+
+void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                     GLint x, GLint y, GLsizei width, GLsizei height) {
+  syncPendingStorage();
+  forwardGl("glCopyTexSubImage2D", mesaGl().glCopyTexSubImage2D, target, level, xoffset, yoffset, x,
+            y, width, height);
+}
+
+void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  forwardGl("glBufferData", mesaGl().glBufferData, target, size, data, usage);
+  respecifyShadow(target, size, data, usage);
+}
+
+void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                 const void* data) {
+  forwardGl("glBufferSubData", mesaGl().glBufferSubData, target, offset, size, data);
+  BufferShadow* b = shadowOfBound(target);
+  if (!b || !b->data || !data || offset < 0 || size < 0 || static_cast<size_t>(offset) > b->size ||
+      static_cast<size_t>(size) > b->size - offset)
+    return;
+  memmove(b->data + offset, data, static_cast<size_t>(size));  // data may be the shadow itself
+  if (offset == 0 && static_cast<size_t>(size) == b->size)
+    b->pending = false;
+}
+
+void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers) {
+  forwardGl("glDeleteBuffers", mesaGl().glDeleteBuffers, n, buffers);
+  dropShadows(n, buffers);
+}
+
+void GL_APIENTRY glEnableClientState(GLenum array) {
+  if (array == RC_SECONDARY_COLOR_ARRAY) {
+    if (callLogOn())
+      logCall("glEnableClientState", array);
+    if (ContextState* st = currentContextState())
+      st->secondaryColor.enabled = 1;
+    return;
+  }
+  forwardGl("glEnableClientState", mesaGl().glEnableClientState, array);
+}
+
+void GL_APIENTRY glDisableClientState(GLenum array) {
+  if (array == RC_SECONDARY_COLOR_ARRAY) {
+    if (callLogOn())
+      logCall("glDisableClientState", array);
+    if (ContextState* st = currentContextState())
+      st->secondaryColor.enabled = 0;
+    return;
+  }
+  forwardGl("glDisableClientState", mesaGl().glDisableClientState, array);
+}
+
+GLboolean GL_APIENTRY glIsEnabled(GLenum cap) {
+  if (cap == RC_SECONDARY_COLOR_ARRAY) {
+    if (callLogOn())
+      logCall("glIsEnabled", cap);
+    ContextState* st = currentContextState();
+    return st && st->secondaryColor.enabled ? GL_TRUE : GL_FALSE;
+  }
+  return forwardGl("glIsEnabled", mesaGl().glIsEnabled, cap);
+}
+
+void GL_APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+  if (setPrivateTexParameter(target, pname, param)) {
+    if (callLogOn())
+      logCall("glTexParameteri", target, pname, param);
+    return;
+  }
+  forwardGl("glTexParameteri", mesaGl().glTexParameteri, target, pname, param);
+}
+
+void GL_APIENTRY glTexParameterx(GLenum target, GLenum pname, GLfixed param) {
+  if (setPrivateTexParameter(target, pname, param)) {
+    if (callLogOn())
+      logCall("glTexParameterx", target, pname, param);
+    return;
+  }
+  forwardGl("glTexParameterx", mesaGl().glTexParameterx, target, pname, param);
+}
+
+void GL_APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+  if (setPrivateTexParameter(target, pname, static_cast<GLint>(param))) {
+    if (callLogOn())
+      logCall("glTexParameterf", target, pname, param);
+    return;
+  }
+  forwardGl("glTexParameterf", mesaGl().glTexParameterf, target, pname, param);
+}
+
+void GL_APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+  if (params && setPrivateTexParameter(target, pname, params[0])) {
+    if (callLogOn())
+      logCall("glTexParameteriv", target, pname, params);
+    return;
+  }
+  forwardGl("glTexParameteriv", mesaGl().glTexParameteriv, target, pname, params);
+}
+
+void GL_APIENTRY glTexParameterxv(GLenum target, GLenum pname, const GLfixed* params) {
+  if (params && setPrivateTexParameter(target, pname, params[0])) {
+    if (callLogOn())
+      logCall("glTexParameterxv", target, pname, params);
+    return;
+  }
+  forwardGl("glTexParameterxv", mesaGl().glTexParameterxv, target, pname, params);
+}
+
+void GL_APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+  if (params && setPrivateTexParameter(target, pname, static_cast<GLint>(params[0]))) {
+    if (callLogOn())
+      logCall("glTexParameterfv", target, pname, params);
+    return;
+  }
+  forwardGl("glTexParameterfv", mesaGl().glTexParameterfv, target, pname, params);
+}
+
+void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+  forwardGl("glDeleteTextures", mesaGl().glDeleteTextures, n, textures);
+  ContextState* st = currentContextState();
+  if (!st || n <= 0 || !textures)
+    return;
+  for (GLsizei i = 0; i < n; ++i) {
+    for (TextureExtra** link = &st->shared->textures; *link; link = &(*link)->next) {
+      if ((*link)->name == textures[i]) {
+        TextureExtra* dead = *link;
+        *link = dead->next;
+        free(dead);
+        break;
+      }
+    }
+  }
+}
+
+void GL_APIENTRY glDeleteRenderbuffersOES(GLsizei n, const GLuint* renderbuffers) {
+  syncPendingStorage();
+  forwardGl("glDeleteRenderbuffersOES", mesaGl().glDeleteRenderbuffersOES, n, renderbuffers);
+  ContextState* st = currentContextState();
+  if (!st || n <= 0 || !renderbuffers)
+    return;
+  for (GLsizei i = 0; i < n; ++i) {
+    for (ContextState::DepthCopy** link = &st->depthCopies; *link; link = &(*link)->next) {
+      if ((*link)->renderbuffer == renderbuffers[i]) {
+        ContextState::DepthCopy* dead = *link;
+        *link = dead->next;
+        free(dead->pixels);
+        free(dead);
+        break;
+      }
+    }
+  }
+}
+
+#define RC_TEXGEN(name, type)                                          \
+  void GL_APIENTRY name(GLenum coord, GLenum pname, type param) {      \
+    forwardGl(#name, mesaGl().name, texGenCoord(coord), pname, param); \
+  }
+RC_TEXGEN(glTexGenfOES, GLfloat)
+RC_TEXGEN(glTexGeniOES, GLint)
+RC_TEXGEN(glTexGenxOES, GLfixed)
+RC_TEXGEN(glTexGenfvOES, const GLfloat*)
+RC_TEXGEN(glTexGenivOES, const GLint*)
+RC_TEXGEN(glTexGenxvOES, const GLfixed*)
+RC_TEXGEN(glGetTexGenfvOES, GLfloat*)
+RC_TEXGEN(glGetTexGenivOES, GLint*)
+RC_TEXGEN(glGetTexGenxvOES, GLfixed*)
+#undef RC_TEXGEN
+
+void GL_APIENTRY glTexGeni(GLenum coord, GLenum pname, GLint param) {
+  forwardGl("glTexGeni", mesaGl().glTexGeniOES, texGenCoord(coord), pname, param);
+}
+
+void GL_APIENTRY glBlendEquationEXT(GLenum mode) {
+  forwardGl("glBlendEquationEXT", mesaGl().glBlendEquationOES, mode);
+}
+
+void zglAPI_glFlush(void) {
+  forwardGl("zglAPI_glFlush", mesaGl().glFlush);
+}
+
+void zglAPI_glFinish(void) {
+  syncPendingStorage();
+  forwardGl("zglAPI_glFinish", mesaGl().glFinish);
+}
+
+}  // extern "C"

@@ -1,1 +1,0 @@
-// The platform GL ES 1.1 + EGL library over Mesa (being built).
