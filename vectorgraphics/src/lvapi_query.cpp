@@ -1,6 +1,4 @@
-// Errors, flush and finish, strings and the hardware query.
-#include <GLES/gl.h>
-
+// Errors, strings and the hardware query.
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvpixelformat.h"
@@ -37,18 +35,6 @@ VGErrorCode vgGetError(void) {
   VGErrorCode error = ctx->error;
   ctx->error = VG_NO_ERROR;
   return error;
-}
-
-void vgFlush(void) {
-  lvApiFrame frame;
-  if (frame.Context())
-    glFlush();
-}
-
-void vgFinish(void) {
-  lvApiFrame frame;
-  if (frame.Context())
-    glFinish();
 }
 
 const VGubyte* vgGetString(VGStringID name) {

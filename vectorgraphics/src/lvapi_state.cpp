@@ -134,8 +134,8 @@ lvSetResult SetColor(lvColor& color, VGuint (&raw)[4], int n, const void* a, lvV
 
 lvSetResult SetParameterValues(VGContext* ctx, VGint type, int n, const void* a,
                                lvValueType elementType) {
-  DEBUGCHK(ctx != NULL);
-  DEBUGCHK(n == 0 || a != NULL);
+  DEBUGCHK_LINE(ctx != NULL, 283);
+  DEBUGCHK_LINE(n == 0 || a != NULL, 284);
   VGint iv = lvReadValueInt(a, elementType, n, 0);
   lvNumber nv = lvReadValueNumber(a, elementType, n, 0);
 

@@ -51,14 +51,14 @@ void lvSetError(VGContext* context, VGErrorCode error) {
 }
 
 bool lvIsAligned(const void* pointer, int size) {
-  DEBUGCHK(size == 1 || size == 2 || size == 4);
+  DEBUGCHK_LINE(size == 1 || size == 2 || size == 4, 124);
   if (size != 1 && size != 2 && size != 4)
     return false;
   return (reinterpret_cast<uintptr_t>(pointer) & static_cast<uintptr_t>(size - 1)) == 0;
 }
 
 VGint lvReadValueInt(const void* a, lvValueType type, int n, int i) {
-  DEBUGCHK(i >= 0);
+  DEBUGCHK_LINE(i >= 0, 224);
   if (i < 0 || i >= n || !a)
     return 0;
   VGuint word = WordAt(a, i);
@@ -68,7 +68,7 @@ VGint lvReadValueInt(const void* a, lvValueType type, int n, int i) {
 }
 
 lvNumber lvReadValueNumber(const void* a, lvValueType type, int n, int i) {
-  DEBUGCHK(i >= 0);
+  DEBUGCHK_LINE(i >= 0, 238);
   if (i < 0 || i >= n || !a)
     return lvNumber::Zero;
   VGuint word = WordAt(a, i);
@@ -78,8 +78,8 @@ lvNumber lvReadValueNumber(const void* a, lvValueType type, int n, int i) {
 }
 
 void lvWriteValueInt(void* a, lvValueType type, int n, int i, VGint value) {
-  DEBUGCHK(i >= 0);
-  DEBUGCHK(a != NULL);
+  DEBUGCHK_LINE(i >= 0, 268);
+  DEBUGCHK_LINE(a != NULL, 269);
   if (i < 0 || i >= n || !a)
     return;
   if (type == LV_VALUE_FLOAT)
@@ -89,8 +89,8 @@ void lvWriteValueInt(void* a, lvValueType type, int n, int i, VGint value) {
 }
 
 void lvWriteValueNumber(void* a, lvValueType type, int n, int i, lvNumber value) {
-  DEBUGCHK(i >= 0);
-  DEBUGCHK(a != NULL);
+  DEBUGCHK_LINE(i >= 0, 252);
+  DEBUGCHK_LINE(a != NULL, 253);
   if (i < 0 || i >= n || !a)
     return;
   if (type == LV_VALUE_FLOAT)

@@ -2,6 +2,7 @@
 #include "lvcontext.h"
 
 #include "lvdebug.h"
+#include "lvtessellator.h"
 
 // Object kinds and bound targets join the context's bookkeeping as their units
 // land: until a kind exists nothing of it can be created, bound or released.
@@ -110,8 +111,9 @@ VGContext* VGContext::Create(VGContext* shareContext) {
 }
 
 template <class T>
-bool VGContext::ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared) {
+bool VGContext::ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared, int checkLine) {
   set = shared ? shared : new lvObjectSet<T>();
+  DEBUGCHK_LINE(set != NULL, checkLine);
   if (!set)
     return false;
   set->AddRef();
@@ -119,16 +121,21 @@ bool VGContext::ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared) {
 }
 
 bool VGContext::Init(VGContext* shareContext) {
+  stripTessellator = new lvStripTessellator();
+  DEBUGCHK_LINE(stripTessellator != NULL, 148);
+  if (!stripTessellator)
+    return false;
   glScratch = new (lvHeap) unsigned char[LV_GL_SCRATCH_BYTES];
+  DEBUGCHK_LINE(glScratch != NULL, 150);
   if (!glScratch)
     return false;
   // Each set takes this context's count as soon as it is held, so that a
   // teardown after a partial failure releases exactly what was taken.
-  return ShareOrMakeSet(imageSet, shareContext ? shareContext->imageSet : NULL) &&
-         ShareOrMakeSet(pathSet, shareContext ? shareContext->pathSet : NULL) &&
-         ShareOrMakeSet(paintSet, shareContext ? shareContext->paintSet : NULL) &&
-         ShareOrMakeSet(fontSet, shareContext ? shareContext->fontSet : NULL) &&
-         ShareOrMakeSet(maskLayerSet, shareContext ? shareContext->maskLayerSet : NULL);
+  return ShareOrMakeSet(imageSet, shareContext ? shareContext->imageSet : NULL, 168) &&
+         ShareOrMakeSet(pathSet, shareContext ? shareContext->pathSet : NULL, 169) &&
+         ShareOrMakeSet(paintSet, shareContext ? shareContext->paintSet : NULL, 170) &&
+         ShareOrMakeSet(fontSet, shareContext ? shareContext->fontSet : NULL, 171) &&
+         ShareOrMakeSet(maskLayerSet, shareContext ? shareContext->maskLayerSet : NULL, 172);
 }
 
 template <class T>
@@ -141,6 +148,8 @@ void VGContext::ReleaseSet(lvObjectSet<T>*& set) {
 }
 
 VGContext::~VGContext() {
+  delete stripTessellator;
+  stripTessellator = NULL;
   ReleasePaints(VG_FILL_PATH | VG_STROKE_PATH);
   SetDrawDrawable(NULL);
   SetReadDrawable(NULL);
@@ -210,7 +219,7 @@ void VGContext::ReleasePaints(VGbitfield paintModes) {
 }
 
 lvMatrix3& lvCurrentMatrix(VGContext* context) {
-  DEBUGCHK(context != NULL);
+  DEBUGCHK_LINE(context != NULL, 1580);
   switch (context->matrixMode) {
     case VG_MATRIX_IMAGE_USER_TO_SURFACE:
       return context->imageUserToSurface;
@@ -222,7 +231,7 @@ lvMatrix3& lvCurrentMatrix(VGContext* context) {
       return context->glyphUserToSurface;
     default:
       // The state API stores no other mode.
-      DEBUGCHK(context->matrixMode == VG_MATRIX_PATH_USER_TO_SURFACE);
+      DEBUGCHK_LINE(context->matrixMode == VG_MATRIX_PATH_USER_TO_SURFACE, 1596);
       return context->pathUserToSurface;
   }
 }

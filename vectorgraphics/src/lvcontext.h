@@ -83,7 +83,7 @@ class VGContext : public lvHeapObject {
   lvNumber flatness;                     // curve flatness limit
   lvNumber maxTurnAngle;                 // turn-angle limit of curve subdivision (180: none)
   int glStateReady;                      // the 2-D GL projection has been set up; never cleared
-  lvStripTessellator* stripTessellator;  // GL-route tessellator; joins with the tessellator
+  lvStripTessellator* stripTessellator;  // the GL route's tessellator; owned
   unsigned char* glScratch;              // 64 bytes in which the GL renderer builds its matrix
 
   int matrixMode;
@@ -146,7 +146,7 @@ class VGContext : public lvHeapObject {
   VGContext();
   bool Init(VGContext* shareContext);
   template <class T>
-  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared);
+  static bool ShareOrMakeSet(lvObjectSet<T>*& set, lvObjectSet<T>* shared, int checkLine);
   template <class T>
   static void ReleaseSet(lvObjectSet<T>*& set);
 };

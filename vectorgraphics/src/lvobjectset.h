@@ -36,8 +36,8 @@ class lvObjectSet : public lvHeapObject {
  public:
   lvObjectSet() : refCount(0) {}
   ~lvObjectSet() {
-    DEBUGCHK(refCount == 0);
-    DEBUGCHK(entries.Size() == 0);
+    DEBUGCHK_LINE(refCount == 0, 67);
+    DEBUGCHK_LINE(entries.Size() == 0, 68);
   }
   lvObjectSet(const lvObjectSet&) = delete;
   lvObjectSet& operator=(const lvObjectSet&) = delete;
@@ -47,7 +47,7 @@ class lvObjectSet : public lvHeapObject {
   // One context fewer; the caller deletes the set at 0.
   int Release() {
     --refCount;
-    DEBUGCHK(refCount >= 0);
+    DEBUGCHK_LINE(refCount >= 0, 79);
     return refCount;
   }
 
@@ -69,7 +69,7 @@ class lvObjectSet : public lvHeapObject {
   // alone (callers validate the handle first; this is a caller error).
   void Remove(T* object) {
     int index = IndexOf(object);
-    DEBUGCHK(index >= 0);
+    DEBUGCHK_LINE(index >= 0, 107);
     if (index < 0)
       return;
     entries.remove(index, 1);

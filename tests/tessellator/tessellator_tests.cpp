@@ -1,0 +1,244 @@
+// The tessellator seen from outside: edges in, triangles (or one strip) out,
+// checked against the independent reference of polygon_reference.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "lvtessellator.h"
+#include "polygon_reference.h"
+
+namespace {
+
+const int kNonZero = 0;
+const int kEvenOdd = 1;
+
+typedef std::vector<std::vector<int>> Contours;  // x0, y0, x1, y1, ... per contour
+
+std::vector<reference::Edge> EdgesOf(const Contours& contours) {
+  std::vector<reference::Edge> edges;
+  for (const std::vector<int>& c : contours) {
+    size_t n = c.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      size_t j = (i + 1) % n;
+      reference::Edge e = {double(c[2 * i]), double(c[2 * i + 1]), double(c[2 * j]),
+                           double(c[2 * j + 1])};
+      if (e.x0 != e.x1 || e.y0 != e.y1)
+        edges.push_back(e);
+    }
+  }
+  return edges;
+}
+
+// Feeds each contour as closed edges in order; returns the triangles.
+std::vector<reference::Triangle> Tessellate(lvStripTessellator& t, const Contours& contours,
+                                            int mode) {
+  t.Begin(mode);
+  for (const std::vector<int>& c : contours) {
+    size_t n = c.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      size_t j = (i + 1) % n;
+      t.AddEdge(c[2 * i], c[2 * i + 1], c[2 * j], c[2 * j + 1]);
+    }
+  }
+  t.Finish();
+  std::vector<reference::Triangle> out;
+  const lvArray2<lvTriangle, false>& list = t.Triangles();
+  for (int i = 0; i < list.Size(); ++i) {
+    const lvTriangle& s = list[i];
+    reference::Triangle r = {{s.v0.x.ToFloat(), s.v1.x.ToFloat(), s.v2.x.ToFloat()},
+                             {s.v0.y.ToFloat(), s.v1.y.ToFloat(), s.v2.y.ToFloat()}};
+    for (int k = 0; k < 3; ++k) {
+      const lvVector2& v = k == 0 ? s.v0 : k == 1 ? s.v1 : s.v2;
+      r.x[k] = v.x.Raw() / 65536.0;
+      r.y[k] = v.y.Raw() / 65536.0;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::string Check(lvStripTessellator& t, const Contours& contours, int mode, int samples = 400) {
+  std::vector<reference::Edge> edges = EdgesOf(contours);
+  std::vector<reference::Triangle> triangles = Tessellate(t, contours, mode);
+  // Crossings are rounded to the 16.16 grid: each moves by under 2^-15.
+  double tolerance = reference::Perimeter(edges) * 1e-4 + 1e-6;
+  return reference::Compare(edges, mode == kEvenOdd, triangles, tolerance, samples, 1e-3);
+}
+
+std::vector<int> Rect(int x0, int y0, int x1, int y1) { return {x0, y0, x1, y0, x1, y1, x0, y1}; }
+std::vector<int> Reversed(std::vector<int> c) {
+  std::vector<int> r;
+  for (size_t i = c.size() / 2; i-- > 0;) {
+    r.push_back(c[2 * i]);
+    r.push_back(c[2 * i + 1]);
+  }
+  return r;
+}
+
+struct ShapeCase {
+  const char* name;
+  Contours contours;
+};
+
+class TessellatorTest : public ::testing::Test {
+ protected:
+  lvStripTessellator tessellator;
+};
+
+TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
+  const ShapeCase cases[] = {
+      {"square", {Rect(0, 0, 10, 10)}},
+      {"clockwise square", {Reversed(Rect(0, 0, 10, 10))}},
+      {"plus sign", {Rect(0, 4, 12, 8), Rect(4, 0, 8, 12), Rect(40, 40, 42, 42)}},
+      {"hole across a bar",
+       {Rect(0, 4, 12, 8), Reversed(Rect(4, 0, 8, 12)), Rect(40, 40, 42, 42)}},
+      {"square with hole", {Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 7, 7))}},
+      {"star", {{0, 30, 90, 30, 15, -20, 45, 70, 75, -20}}},
+      {"bow-tie", {{0, 0, 10, 10, 10, 0, 0, 10}}},
+      {"coincident edges", {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), Rect(0, 10, 20, 20)}},
+      {"overlapping squares", {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)}},
+      {"same square twice", {Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)}},
+      {"square and its reverse", {Rect(0, 0, 10, 10), Reversed(Rect(0, 0, 10, 10))}},
+      {"zero-height edges", {{0, 0, 5, 0, 10, 0, 10, 5, 7, 5, 3, 5, 0, 5}}},
+      {"collinear spike", {{0, 0, 10, 0, 20, 0, 10, 0, 10, 10}}},
+      {"comb", {{0, 0, 12, 0, 12, 6, 10, 2, 8, 6, 6, 2, 4, 6, 2, 2, 0, 6}}},
+      {"vertical edges", {{0, 0, 0, 10, 0, 20, 5, 20, 5, 0}, Rect(5, 5, 9, 9)}},
+      {"huge coordinates", {{-32000, -32000, 32000, -31000, 31000, 32000, -30000, 30000}}},
+      {"huge crossing", {{-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767}}},
+      {"spiral",
+       {{0, 0, 30, 0, 30, 30, 5, 30, 5, 5, 25, 5, 25, 25, 10, 25, 10, 10, 20, 10, 20, 20, 15, 20,
+         15, 15, 35, 15, 35, -5, -5, -5}}},
+      {"nested same orientation", {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10)}},
+      {"nested reverse order", {Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)}},
+      {"three nested", {Rect(0, 0, 30, 30), Reversed(Rect(5, 5, 25, 25)), Rect(10, 10, 20, 20)}},
+  };
+  for (const ShapeCase& c : cases) {
+    EXPECT_EQ(Check(tessellator, c.contours, kNonZero), "") << c.name << " non-zero";
+    EXPECT_EQ(Check(tessellator, c.contours, kEvenOdd), "") << c.name << " even-odd";
+  }
+}
+
+TEST_F(TessellatorTest, TriangleCountsOfSimpleShapes) {
+  for (int mode : {kNonZero, kEvenOdd}) {
+    EXPECT_EQ(Tessellate(tessellator, {Rect(0, 0, 10, 10)}, mode).size(), 2u) << mode;
+    for (int n = 3; n <= 40; ++n) {
+      std::vector<int> polygon;
+      for (int i = 0; i < n; ++i) {
+        double a = 6.283185307179586 * i / n;
+        polygon.push_back(int(std::lround(1000 * std::cos(a))));
+        polygon.push_back(int(std::lround(1000 * std::sin(a))));
+      }
+      EXPECT_EQ(Tessellate(tessellator, {polygon}, mode).size(), size_t(n - 2)) << n;
+    }
+    // The bow-tie's crossing leaves one triangle on each side.
+    EXPECT_EQ(Tessellate(tessellator, {{0, 0, 10, 10, 10, 0, 0, 10}}, mode).size(), 2u);
+  }
+}
+
+TEST_F(TessellatorTest, CancellingAndDoublyWoundInput) {
+  Contours cancelling = {Rect(0, 0, 10, 10), Reversed(Rect(0, 0, 10, 10))};
+  EXPECT_TRUE(Tessellate(tessellator, cancelling, kNonZero).empty());
+  EXPECT_TRUE(Tessellate(tessellator, cancelling, kEvenOdd).empty());
+  // One contour going twice around a triangle.
+  Contours twice = {{0, 0, 10, 0, 0, 10, 0, 0, 10, 0, 0, 10}};
+  EXPECT_TRUE(Tessellate(tessellator, twice, kEvenOdd).empty());
+  EXPECT_NEAR(reference::TriangleArea(Tessellate(tessellator, twice, kNonZero)), 50.0, 1e-9);
+}
+
+// Twice around a contour of more than 13 points: no early close, so the
+// lap check sees both laps. Non-zero must keep the area.
+TEST_F(TessellatorTest, LongDoublyWoundContourKeepsAreaUnderNonZero) {
+  std::vector<int> ring;
+  for (int i = 0; i < 20; ++i) {
+    double a = 6.283185307179586 * i / 20;
+    ring.push_back(int(std::lround(100 * std::cos(a))));
+    ring.push_back(int(std::lround(100 * std::sin(a))));
+  }
+  std::vector<int> twice = ring;
+  twice.insert(twice.end(), ring.begin(), ring.end());
+  EXPECT_EQ(Check(tessellator, {twice}, kNonZero), "");
+  EXPECT_EQ(Check(tessellator, {twice}, kEvenOdd), "");
+  // With a reversed copy on top the doubly wound ring still shows once.
+  EXPECT_EQ(Check(tessellator, {twice, Reversed(ring)}, kNonZero), "");
+}
+
+TEST_F(TessellatorTest, FourEdgeSquareClosesItselfUnderNonZero) {
+  // Square, then an edge elsewhere: the square must stay whole under both
+  // rules whether it closed early or at the disconnected edge.
+  for (int mode : {kNonZero, kEvenOdd}) {
+    tessellator.Begin(mode);
+    tessellator.AddEdge(0, 0, 10, 0);
+    tessellator.AddEdge(10, 0, 10, 10);
+    tessellator.AddEdge(10, 10, 0, 10);
+    tessellator.AddEdge(0, 10, 0, 0);
+    tessellator.AddEdge(20, 0, 30, 0);
+    tessellator.AddEdge(30, 0, 20, 10);
+    tessellator.AddEdge(20, 10, 20, 0);
+    tessellator.Finish();
+    EXPECT_EQ(tessellator.Triangles().Size(), 3) << mode;
+  }
+}
+
+TEST_F(TessellatorTest, StripCoversTheTriangles) {
+  Contours shape = {Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 7, 7)), Rect(20, 0, 25, 5)};
+  std::vector<reference::Triangle> triangles = Tessellate(tessellator, shape, kNonZero);
+  tessellator.StripTriangles();
+  int count = tessellator.GetStripVertexCount();
+  ASSERT_GE(count, 3);
+  std::vector<lvNumber> xy(2 * count);
+  EXPECT_EQ(tessellator.CopyStripVertices(xy.data()), count);
+  std::vector<reference::Triangle> fromStrip;
+  for (int i = 2; i < count; ++i) {
+    reference::Triangle t;
+    for (int k = 0; k < 3; ++k) {
+      t.x[k] = xy[2 * (i - 2 + k)].Raw() / 65536.0;
+      t.y[k] = xy[2 * (i - 2 + k) + 1].Raw() / 65536.0;
+    }
+    fromStrip.push_back(t);
+  }
+  EXPECT_EQ(reference::Compare(EdgesOf(shape), false, fromStrip, 1e-6, 400, 1e-3), "");
+}
+
+TEST_F(TessellatorTest, EmptyAndDegenerateInput) {
+  EXPECT_TRUE(Tessellate(tessellator, {}, kNonZero).empty());
+  EXPECT_TRUE(Tessellate(tessellator, {{0, 0, 10, 0}}, kNonZero).empty());
+  EXPECT_TRUE(Tessellate(tessellator, {{0, 0, 10, 0, 20, 0}}, kEvenOdd).empty());
+  EXPECT_TRUE(Tessellate(tessellator, {{5, 5, 5, 5, 5, 5}}, kNonZero).empty());
+  tessellator.StripTriangles();
+  EXPECT_EQ(tessellator.GetStripVertexCount(), 0);
+}
+
+// Seeded random polygons: self-intersecting, several contours, points on a
+// coarse lattice so that shared and collinear points are common.
+TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
+  std::mt19937 rng(12345);
+  struct Size {
+    int runs, minVertices, maxVertices, contours, extent;
+  };
+  const Size sizes[] = {
+      {1500, 3, 12, 1, 8}, {800, 3, 20, 3, 16}, {400, 20, 60, 2, 1000},
+      {60, 100, 200, 1, 30000}, {6, 400, 500, 1, 2000},
+  };
+  for (const Size& s : sizes) {
+    for (int run = 0; run < s.runs; ++run) {
+      Contours contours;
+      int count = 1 + int(rng() % s.contours);
+      for (int c = 0; c < count; ++c) {
+        int n = s.minVertices + int(rng() % (s.maxVertices - s.minVertices + 1));
+        std::vector<int> polygon;
+        for (int i = 0; i < 2 * n; ++i)
+          polygon.push_back(int(rng() % (2 * s.extent + 1)) - s.extent);
+        contours.push_back(polygon);
+      }
+      int samples = s.maxVertices > 100 ? 300 : 150;
+      for (int mode : {kNonZero, kEvenOdd}) {
+        std::string result = Check(tessellator, contours, mode, samples);
+        ASSERT_EQ(result, "") << "extent " << s.extent << " run " << run << " mode " << mode;
+      }
+    }
+  }
+}
+
+}  // namespace

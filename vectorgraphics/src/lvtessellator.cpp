@@ -1,0 +1,447 @@
+// Tessellator front end: contours, clean-up, grouping, snapping and retries.
+#include "lvtessellator.h"
+
+#include <math.h>
+
+#include "lvdebug.h"
+#include "lvtesswide.h"
+#include "trianglestripper.h"
+
+namespace {
+
+const int32_t kLargeStepRaw = 0x8000;  // 0.5
+const int32_t kSmallStepRaw = 0x2000;  // 0.125
+const int32_t kLargeStepDecrement = 3276;
+const int32_t kLargeStepFloor = 6553;
+const int32_t kSmallStepDecrement = 327;
+const int32_t kSmallStepFloor = 655;
+const int kLargeGroupPoints = 610;
+const int kFewPoints = 10;
+const int kEarlyCloseMin = 3;
+const int kEarlyCloseMax = 13;
+
+bool SamePoint(const lvTessVertex& a, const lvTessVertex& b) { return a.x == b.x && a.y == b.y; }
+
+bool Within1(lvNumber a, lvNumber b) {
+  int64_t d = a.RawWide() - b.RawWide();
+  return d >= -1 && d <= 1;
+}
+
+bool BoxesOverlap(const lvTessBox& a, const lvTessBox& b) {
+  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+int FindRoot(lvArray2<int, false>& parent, int i) {
+  while (parent[i] != i) {
+    parent[i] = parent[parent[i]];
+    i = parent[i];
+  }
+  return i;
+}
+
+}  // namespace
+
+int lvTessContourOrientation(const lvTessVertex* v, int count) {
+  if (count < 3)
+    return 0;
+  int n = count;
+  if (SamePoint(v[n - 1], v[0]))
+    --n;
+  if (n < 3)
+    return 0;
+  int pick = 0;
+  for (int i = 1; i < n; ++i) {
+    if (v[i].y < v[pick].y || (Within1(v[i].y, v[pick].y) && v[i].x > v[pick].x))
+      pick = i;
+  }
+  const lvTessVertex& prev = v[(pick + n - 1) % n];
+  const lvTessVertex& cur = v[pick];
+  const lvTessVertex& next = v[(pick + 1) % n];
+  // z of (cur - prev) x (next - cur), exactly.
+  int64_t ax = cur.x.RawWide() - prev.x.RawWide(), ay = cur.y.RawWide() - prev.y.RawWide();
+  int64_t bx = next.x.RawWide() - cur.x.RawWide(), by = next.y.RawWide() - cur.y.RawWide();
+  return lvWideSign(lvWideSub(lvWideMul(ax, by), lvWideMul(ay, bx)));
+}
+
+lvNumber lvTessSnap(lvNumber value, lvNumber step) {
+  int64_t stepRaw = step.RawWide();
+  if (stepRaw <= 0)
+    return value;
+  // The quotient is kept in 64 bits so that small steps cannot wrap it.
+  int64_t q = (value.RawWide() * 65536) / stepRaw;
+  double n;
+  if (q >= 0)
+    n = floor(static_cast<double>(static_cast<float>(q + 0x8000) * (1.0f / 65536.0f)));
+  else
+    n = ceil(static_cast<double>(static_cast<float>(q - 0x8000) * (1.0f / 65536.0f)));
+  double raw = n * static_cast<double>(stepRaw);
+  if (raw > 2147483647.0)
+    raw = 2147483647.0;
+  if (raw < -2147483648.0)
+    raw = -2147483648.0;
+  return lvNumber::FromRaw(static_cast<int32_t>(raw));
+}
+
+lvTessellator::lvTessellator()
+    : largeStep(lvNumber::FromRaw(kLargeStepRaw)),
+      smallStep(lvNumber::FromRaw(kSmallStepRaw)),
+      core(new lvSweepTriangulator()),
+      mode(0),
+      contourCounter(0) {
+  if (core && !core->IsValid()) {
+    delete core;
+    core = NULL;
+  }
+}
+
+lvTessellator::~lvTessellator() {
+  delete core;
+  contours.Clear();
+  points.Clear();
+  triangles.Clear();
+  savedPoints.Clear();
+}
+
+void lvTessellator::Begin(int newMode) {
+  largeStep = lvNumber::FromRaw(kLargeStepRaw);
+  smallStep = lvNumber::FromRaw(kSmallStepRaw);
+  points.Clear();
+  triangles.Clear();
+  savedPoints.Clear();
+  if (core)
+    core->Reset(newMode);
+  contourCounter = 0;
+  mode = newMode;
+}
+
+void lvTessellator::AppendPoint(int64_t x, int64_t y) {
+  lvTessVertex v;
+  // The integer part is the low 16 bits of the coordinate.
+  v.x = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(x) << 16));
+  v.y = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(y) << 16));
+  v.contour = contourCounter;
+  v.orientation = 0;
+  points.Append(v);
+}
+
+void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  lvTessVertex start, end;
+  start.x = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(x0) << 16));
+  start.y = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(y0) << 16));
+  end.x = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(x1) << 16));
+  end.y = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(y1) << 16));
+  if (SamePoint(start, end))
+    return;
+  int n = points.Size();
+  if (n == 0) {
+    AppendPoint(x0, y0);
+    AppendPoint(x1, y1);
+    return;
+  }
+  if (mode != 1) {
+    // A contour that comes back to its first (or, after a lead-in, its
+    // second) point closes itself; for l = 3 .. 13 the point-1 test of
+    // l = n - 1 comes before the point-0 test of l = n.
+    bool closesAtSecond = n >= kEarlyCloseMin + 1 && n <= kEarlyCloseMax + 1 &&
+                          SamePoint(end, points[1]);
+    bool closesAtFirst =
+        n >= kEarlyCloseMin && n <= kEarlyCloseMax && SamePoint(end, points[0]);
+    if (closesAtSecond || closesAtFirst) {
+      AppendPoint(x1, y1);
+      EndContour();
+      return;
+    }
+  }
+  if (SamePoint(start, points[n - 1])) {
+    AppendPoint(x1, y1);
+    return;
+  }
+  EndContour();
+  AppendPoint(x0, y0);
+  AppendPoint(x1, y1);
+}
+
+void lvTessellator::EndContour() {
+  int count = points.Size();
+  int orientation = lvTessContourOrientation(points.Data(), count);
+  lvTessVertexList contour;
+  contour.Append(points.Data(), count);
+  for (int i = 0; i < contour.Size(); ++i) {
+    contour[i].contour = contourCounter;
+    contour[i].orientation = orientation;
+  }
+  // A contour that runs twice around the same points covers nothing under
+  // even-odd: both laps go. Under non-zero the laps count (winding 2), and
+  // other contours may take one away again, so nothing is dropped there.
+  if (mode == 1 && count > 3) {
+    for (int j = 3; j <= count / 2; ++j) {
+      if (!SamePoint(contour[j], contour[0]))
+        continue;
+      bool repeated = true;
+      for (int k = 0; k < j && repeated; ++k)
+        repeated = SamePoint(contour[k], contour[j + k]);
+      if (repeated)
+        contour.remove(0, 2 * j);
+      break;
+    }
+  }
+  if (contour.Size() > 2) {
+    if (mode == 0)
+      CloseWithNestedRule(contour);
+    contours.Append(contour);
+  }
+  points.Clear();
+  ++contourCounter;
+}
+
+// A rectangle that strictly encloses the previous rectangle, with the same
+// orientation and corner order, makes it redundant under non-zero.
+void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
+  if (n.Size() != 5 || contours.Size() == 0)
+    return;
+  lvTessVertexList& p = contours[contours.Size() - 1];
+  if (p.Size() != 5 || n[0].orientation != p[0].orientation)
+    return;
+  int d = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (p[i].x < p[d].x || (Within1(p[i].x, p[d].x) && p[i].y < p[d].y))
+      d = i;
+  }
+  const lvTessVertex& n0 = n[d % 5];
+  const lvTessVertex& n1 = n[(d + 1) % 5];
+  const lvTessVertex& n2 = n[(d + 2) % 5];
+  const lvTessVertex& n3 = n[(d + 3) % 5];
+  const lvTessVertex& p0 = p[d % 5];
+  const lvTessVertex& p1 = p[(d + 1) % 5];
+  const lvTessVertex& p2 = p[(d + 2) % 5];
+  const lvTessVertex& p3 = p[(d + 3) % 5];
+  if (n0.x < p0.x && n0.y < p0.y && n1.x < p1.x && n1.y > p1.y && n2.x > p2.x && n2.y > p2.y &&
+      n3.x > p3.x && n3.y < p3.y)
+    contours.remove(contours.Size() - 1, 1);
+}
+
+void lvTessellator::Finish() {
+  EndContour();
+  if (mode == 1 || contours.Size() < 3) {
+    for (int c = 0; c < contours.Size(); ++c)
+      points.Append(contours[c]);
+    TessellateGroup();
+    points.Clear();
+  } else {
+    TessellateGrouped();
+  }
+  contours.Clear();
+}
+
+// Contours whose boxes overlap, directly or through others, are tessellated
+// together; the others apart, in smaller sweeps.
+void lvTessellator::TessellateGrouped() {
+  int n = contours.Size();
+  lvArray2<lvTessBox, false> boxes;
+  lvArray2<int, false> parent;
+  boxes.Resize(n);
+  parent.Resize(n);
+  if (boxes.Size() != n || parent.Size() != n)
+    return;
+  for (int c = 0; c < n; ++c) {
+    lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
+    const lvTessVertexList& contour = contours[c];
+    for (int i = 0; i < contour.Size(); ++i) {
+      int32_t x = contour[i].x.Raw(), y = contour[i].y.Raw();
+      box.minX = x < box.minX ? x : box.minX;
+      box.minY = y < box.minY ? y : box.minY;
+      box.maxX = x > box.maxX ? x : box.maxX;
+      box.maxY = y > box.maxY ? y : box.maxY;
+    }
+    boxes[c] = box;
+    parent[c] = c;
+  }
+  for (int a = 0; a < n; ++a) {
+    for (int b = a + 1; b < n; ++b) {
+      if (!BoxesOverlap(boxes[a], boxes[b]))
+        continue;
+      int ra = FindRoot(parent, a), rb = FindRoot(parent, b);
+      if (ra != rb)
+        parent[ra > rb ? ra : rb] = ra < rb ? ra : rb;
+    }
+  }
+  // Each group in the order of its first contour, members in input order.
+  for (int seed = 0; seed < n; ++seed) {
+    if (FindRoot(parent, seed) != seed)
+      continue;
+    points.Clear();
+    for (int c = seed; c < n; ++c) {
+      if (FindRoot(parent, c) == seed)
+        points.Append(contours[c]);
+    }
+    TessellateGroup();
+    points.Clear();
+  }
+}
+
+// Removes repeated points and spikes (a, b, a) within a contour.
+void lvTessellator::RemoveRepeatedPoints() {
+  int i = 1;
+  while (points.Size() >= 2 && i < points.Size()) {
+    int prev = i - 1, before = i - 2;
+    if (SamePoint(points[prev], points[i]) && points[prev].contour == points[i].contour) {
+      points.remove(prev, 1);
+      i = i - 1 < 1 ? 1 : i - 1;
+    } else if (before >= 0 && SamePoint(points[before], points[i]) &&
+               points[before].contour == points[i].contour) {
+      int last = points.Size() - 1;
+      if (i == last - 1 && SamePoint(points[prev], points[last]) &&
+          points[prev].contour == points[last].contour)
+        points.remove(prev, 3);
+      else
+        points.remove(before, 2);
+      i = i - 2 < 1 ? 1 : i - 2;
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool lvTessellator::SnapPoints(lvNumber step) {
+  points = savedPoints;
+  if (points.Size() != savedPoints.Size())
+    return false;
+  for (int i = 0; i < points.Size(); ++i) {
+    points[i].x = lvTessSnap(points[i].x, step);
+    points[i].y = lvTessSnap(points[i].y, step);
+  }
+  return true;
+}
+
+// One sweep of the snapped points. `swept` tells whether both passes ran
+// through; the result is false only when records could not be built.
+bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvArray2<lvTriangle, false>& found,
+                            bool* swept) {
+  *swept = false;
+  lvArray2<lvTessContour, false> records;
+  bool ok = true;
+  for (int start = 0; start < points.Size() && ok;) {
+    int end = start + 1;
+    while (end < points.Size() && points[end].contour == points[start].contour)
+      ++end;
+    lvTessContour record;
+    record.count = end - start;
+    record.vertices = new (lvHeap) const lvTessVertex*[record.count];
+    record.orientation = points[start].orientation;
+    record.index = points[start].contour;
+    if (!record.vertices) {
+      ok = false;
+      break;
+    }
+    for (int k = 0; k < record.count; ++k)
+      record.vertices[k] = &points[start + k];
+    int before = records.Size();
+    records.Append(record);
+    if (records.Size() != before + 1) {
+      lvDeleteArray(record.vertices);
+      ok = false;
+    }
+    start = end;
+  }
+  int total = 0;
+  if (ok) {
+    engine->Reset(mode);
+    for (int r = 0; r < records.Size(); ++r) {
+      const lvTessContour& record = records[r];
+      int count = record.count;
+      total += count;
+      for (int k = 0; k < count; ++k)
+        engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
+                          *record.vertices[(k + 1) % count], k, &record);
+    }
+    if (total > 2 && engine->RunPass1() == 0)
+      *swept = engine->RunPass2(found);
+  }
+  for (int r = 0; r < records.Size(); ++r)
+    lvDeleteArray(records[r].vertices);
+  if (ok && total <= 2)
+    *swept = true;
+  return ok;
+}
+
+void lvTessellator::TessellateGroup() {
+  lvSweepTriangulator* engine = core;
+  lvSweepTriangulator* temporary = NULL;
+  if (!engine) {
+    temporary = new lvSweepTriangulator();
+    if (!temporary || !temporary->IsValid()) {
+      delete temporary;
+      points.Clear();
+      return;
+    }
+    engine = temporary;
+  }
+  savedPoints = points;
+  lvArray2<lvTriangle, false> found;
+  for (;;) {
+    lvNumber step = savedPoints.Size() > kLargeGroupPoints ? largeStep : smallStep;
+    found.Clear();
+    bool swept = false;
+    if (!SnapPoints(step))
+      break;
+    if (mode == 0)
+      RemoveRepeatedPoints();
+    if (!Attempt(engine, found, &swept))
+      break;
+    bool retry;
+    if (swept) {
+      if (points.Size() <= kFewPoints || found.Size() > 0) {
+        triangles.Append(found);
+        break;
+      }
+      largeStep -= lvNumber::FromRaw(kLargeStepDecrement);
+      retry = largeStep.Raw() >= kLargeStepFloor;
+    } else if (Within1(step, smallStep)) {
+      smallStep -= lvNumber::FromRaw(kSmallStepDecrement);
+      retry = smallStep.Raw() >= kSmallStepFloor;
+    } else {
+      largeStep -= lvNumber::FromRaw(kLargeStepDecrement);
+      retry = largeStep.Raw() >= kLargeStepFloor;
+    }
+    if (retry)
+      continue;
+    if (mode == 1) {
+      triangles.Append(found);
+      break;
+    }
+    // Non-zero never came through: even-odd for the rest of the polygon.
+    largeStep = lvNumber::FromRaw(kLargeStepRaw);
+    smallStep = lvNumber::FromRaw(kSmallStepRaw);
+    mode = 1;
+  }
+  largeStep = lvNumber::FromRaw(kLargeStepRaw);
+  smallStep = lvNumber::FromRaw(kSmallStepRaw);
+  points.Clear();
+  delete temporary;
+}
+
+// ---------------------------------------------------------------------------
+
+lvStripTessellator::lvStripTessellator() : strip(new (lvHeap) lvArray2<lvVector2>()) {}
+
+lvStripTessellator::~lvStripTessellator() { lvDelete(strip); }
+
+void lvStripTessellator::StripTriangles() {
+  if (!strip)
+    return;
+  TriangleStripper stripper;
+  for (int i = 0; i < triangles.Size(); ++i)
+    stripper.AddTriangle(triangles[i]);
+  stripper.BuildStrip(*strip);
+}
+
+int lvStripTessellator::GetStripVertexCount() const { return strip ? strip->Size() : 0; }
+
+int lvStripTessellator::CopyStripVertices(lvNumber* destination) const {
+  int count = GetStripVertexCount();
+  for (int i = 0; i < count; ++i) {
+    destination[2 * i] = (*strip)[i].x;
+    destination[2 * i + 1] = (*strip)[i].y;
+  }
+  return count;
+}

@@ -1,0 +1,427 @@
+// Pass 2 of the sweep engine: fill states, regions and their chains.
+#include "lvtesspass2.h"
+
+#include "lvtesswide.h"
+
+namespace {
+
+template <class T>
+bool AppendChecked(lvArray2<T, false>& list, const T& value) {
+  int before = list.Size();
+  list.Append(value);
+  return list.Size() == before + 1;
+}
+
+int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
+  return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+}  // namespace
+
+lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) { Reset(1); }
+
+void lvSweepStatus::Reset(int newMode) {
+  mode = newMode;
+  edges.resize(0);
+  freeEdges.resize(0);
+  vertices.resize(0);
+  regions.resize(0);
+  lvActiveEdge sentinel = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
+  sentinel.next = kTail;
+  edges.Append(sentinel);
+  sentinel.next = -1;
+  sentinel.prev = kHead;
+  edges.Append(sentinel);
+  failed = edges.Size() != 2;
+}
+
+int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
+  const lvActiveEdge& e = edges[edge];
+  return Orient(e.p, e.q, point);
+}
+
+int lvSweepStatus::NewEdge() {
+  if (freeEdges.Size() > 0) {
+    int slot = freeEdges[freeEdges.Size() - 1];
+    freeEdges.resize(freeEdges.Size() - 1);
+    return slot;
+  }
+  lvActiveEdge blank = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
+  if (!AppendChecked(edges, blank))
+    return -1;
+  return edges.Size() - 1;
+}
+
+void lvSweepStatus::Unlink(int edge) {
+  lvActiveEdge& e = edges[edge];
+  edges[e.prev].next = e.next;
+  edges[e.next].prev = e.prev;
+  if (!AppendChecked(freeEdges, edge))
+    failed = true;
+}
+
+int lvSweepStatus::NewVertex(const lvSweepPoint& point) {
+  lvChainVertex v = {point, -1, -1};
+  if (!AppendChecked(vertices, v))
+    return -1;
+  return vertices.Size() - 1;
+}
+
+int lvSweepStatus::NewRegion(int vertex) {
+  lvRegion r = {vertex, vertex, vertex, -1, -1};
+  if (vertex < 0 || !AppendChecked(regions, r))
+    return -1;
+  return regions.Size() - 1;
+}
+
+bool lvSweepStatus::Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
+  if (Orient(a, b, c) == 0)
+    return true;  // covers nothing
+  lvTriangle t;
+  t.v0 = lvVector2(lvNumber::FromRaw(a.x), lvNumber::FromRaw(a.y));
+  t.v1 = lvVector2(lvNumber::FromRaw(b.x), lvNumber::FromRaw(b.y));
+  t.v2 = lvVector2(lvNumber::FromRaw(c.x), lvNumber::FromRaw(c.y));
+  return AppendChecked(*output, t);
+}
+
+// The new vertex joins the lower end; convex turns behind it are cut off.
+bool lvSweepStatus::AddLower(int region, const lvSweepPoint& point) {
+  int v = NewVertex(point);
+  if (v < 0)
+    return false;
+  lvRegion& r = regions[region];
+  vertices[v].prev = r.lower;
+  vertices[r.lower].next = v;
+  r.lower = v;
+  r.newest = v;
+  for (;;) {
+    int s = vertices[v].prev;
+    int s2 = s >= 0 ? vertices[s].prev : -1;
+    if (s2 < 0 || Orient(vertices[s2].point, vertices[s].point, point) <= 0)
+      return true;
+    if (!Emit(vertices[s2].point, vertices[s].point, point))
+      return false;
+    vertices[s2].next = v;
+    vertices[v].prev = s2;
+  }
+}
+
+// Mirror of AddLower at the upper end.
+bool lvSweepStatus::AddUpper(int region, const lvSweepPoint& point) {
+  int v = NewVertex(point);
+  if (v < 0)
+    return false;
+  lvRegion& r = regions[region];
+  vertices[v].next = r.upper;
+  vertices[r.upper].prev = v;
+  r.upper = v;
+  r.newest = v;
+  for (;;) {
+    int s = vertices[v].next;
+    int s2 = s >= 0 ? vertices[s].next : -1;
+    if (s2 < 0 || Orient(point, vertices[s].point, vertices[s2].point) <= 0)
+      return true;
+    if (!Emit(point, vertices[s].point, vertices[s2].point))
+      return false;
+    vertices[s2].prev = v;
+    vertices[v].next = s2;
+  }
+}
+
+// The region ends at the point: every pending vertex sees it.
+bool lvSweepStatus::Close(int region, const lvSweepPoint& point) {
+  const lvRegion& r = regions[region];
+  for (int a = r.upper; a >= 0 && vertices[a].next >= 0; a = vertices[a].next) {
+    if (!Emit(point, vertices[a].point, vertices[vertices[a].next].point))
+      return false;
+  }
+  return true;
+}
+
+// The point lies inside the region and starts a gap in it. The diagonal to
+// the region's newest vertex E lies inside the region (nothing happened in
+// the region between E and the point), so the chain is cut at E: the upper
+// part keeps the region, the lower part (with a copy of E) becomes a new one.
+// Returns the new region, or -1.
+int lvSweepStatus::Split(int region, const lvSweepPoint& point) {
+  int t = NewVertex(point);
+  int w = NewVertex(point);
+  int e = regions[region].newest;
+  int copy = e >= 0 ? NewVertex(vertices[e].point) : -1;
+  if (t < 0 || w < 0 || copy < 0)
+    return -1;
+  int rest = vertices[e].next;
+  int oldLower = regions[region].lower;
+  vertices[e].next = t;
+  vertices[t].prev = e;
+  vertices[w].next = copy;
+  vertices[copy].prev = w;
+  vertices[copy].next = rest;
+  if (rest >= 0)
+    vertices[rest].prev = copy;
+  int lowerRegion = NewRegion(w);
+  if (lowerRegion < 0)
+    return -1;
+  lvRegion& upperPart = regions[region];
+  lvRegion& lowerPart = regions[lowerRegion];
+  lowerPart.lower = rest >= 0 ? oldLower : copy;
+  lowerPart.bottom = upperPart.bottom;
+  if (lowerPart.bottom >= 0)
+    edges[lowerPart.bottom].region = lowerRegion;
+  upperPart.lower = t;
+  upperPart.newest = t;
+  upperPart.bottom = -1;
+  // Cut what the two new corners make convex.
+  for (;;) {
+    int s = vertices[t].prev;
+    int s2 = s >= 0 ? vertices[s].prev : -1;
+    if (s2 < 0 || Orient(vertices[s2].point, vertices[s].point, point) <= 0)
+      break;
+    if (!Emit(vertices[s2].point, vertices[s].point, point))
+      return -1;
+    vertices[s2].next = t;
+    vertices[t].prev = s2;
+  }
+  for (;;) {
+    int s = vertices[w].next;
+    int s2 = s >= 0 ? vertices[s].next : -1;
+    if (s2 < 0 || Orient(point, vertices[s].point, vertices[s2].point) <= 0)
+      break;
+    if (!Emit(point, vertices[s].point, vertices[s2].point))
+      return -1;
+    vertices[s2].prev = w;
+    vertices[w].next = s2;
+  }
+  return lowerRegion;
+}
+
+// Two regions meet at a point (both already end there); the lower region's
+// first vertex is that point too and is dropped in favour of the upper's.
+void lvSweepStatus::Merge(int upperRegion, int lowerRegion) {
+  lvRegion& a = regions[upperRegion];
+  const lvRegion& b = regions[lowerRegion];
+  int joint = a.lower;
+  int after = vertices[b.upper].next;
+  vertices[joint].next = after;
+  if (after >= 0) {
+    vertices[after].prev = joint;
+    a.lower = b.lower;
+  }
+  a.newest = joint;
+  a.bottom = b.bottom;
+  if (a.bottom >= 0)
+    edges[a.bottom].region = upperRegion;
+}
+
+bool lvSweepStatus::GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends) {
+  (void)point;
+  starts.resize(0);
+  for (int e = list; e >= 0; e = ends[e].next) {
+    if (!AppendChecked(starts, ends[e]))
+      return false;
+  }
+  return true;
+}
+
+// Sorts the edges starting at the point from top to bottom, merges those
+// that run on top of each other (the shortest keeps the summed winding, the
+// longer ones continue from its end as new events) and links the result
+// below `above`. The new edges are left in `started`.
+bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
+                                 lvEventQueue* queue) {
+  lvEdgeEnd* s = starts.Data();
+  int n = starts.Size();
+  for (int i = 1; i < n; ++i) {
+    lvEdgeEnd key = s[i];
+    int j = i;
+    while (j > 0 && Orient(point, key.farPoint, s[j - 1].farPoint) < 0) {
+      s[j] = s[j - 1];
+      --j;
+    }
+    s[j] = key;
+  }
+  started.resize(0);
+  int at = above;
+  for (int i = 0; i < n;) {
+    int j = i + 1;
+    lvSweepPoint nearest = s[i].farPoint;
+    int winding = s[i].winding;
+    while (j < n && Orient(point, s[i].farPoint, s[j].farPoint) == 0) {
+      if (lvEventPrecedes(s[j].farPoint, nearest))
+        nearest = s[j].farPoint;
+      winding += s[j].winding;
+      ++j;
+    }
+    for (int k = i; k < j; ++k) {
+      if (s[k].farPoint == nearest)
+        continue;
+      lvEdgeEnd rest = {s[k].farPoint, s[k].winding, -1};
+      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1))
+        return false;
+      s = starts.Data();
+    }
+    i = j;
+    if (winding == 0)
+      continue;  // cancelled: changes no winding number
+    int edge = NewEdge();
+    if (edge < 0 || !AppendChecked(started, edge))
+      return false;
+    lvActiveEdge& e = edges[edge];
+    e.p = point;
+    e.q = nearest;
+    e.winding = winding;
+    e.region = -1;
+    e.prev = at;
+    e.next = edges[at].next;
+    edges[e.next].prev = edge;
+    edges[at].next = edge;
+    at = edge;
+  }
+  return true;
+}
+
+bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
+                                lvEventQueue* queue, lvArray2<lvTriangle, false>& triangles) {
+  if (failed)
+    return false;
+  output = &triangles;
+  const lvSweepPoint p = event.point;
+
+  // Locate the point: edges above it, then the run of edges through it.
+  int above = kHead;
+  int lastBoundary = -1;
+  int e = edges[kHead].next;
+  while (e != kTail && Side(e, p) < 0) {
+    if (edges[e].state == 1 || edges[e].state == 2)
+      lastBoundary = e;
+    above = e;
+    e = edges[e].next;
+  }
+  touching.resize(0);
+  while (e != kTail && Side(e, p) == 0) {
+    if (!AppendChecked(touching, e))
+      return false;
+    e = edges[e].next;
+  }
+  if (e != kTail && Side(e, p) < 0)
+    return false;  // edges out of order: the arrangement is not planar
+
+  if (!GatherStarts(p, event.edges, ends))
+    return false;
+  endedStates.resize(0);
+  endedRegions.resize(0);
+  for (int i = 0; i < touching.Size(); ++i) {
+    lvActiveEdge& t = edges[touching[i]];
+    if (t.q != p) {
+      // The point lies inside this edge: it ends here and continues.
+      lvEdgeEnd rest = {t.q, t.winding, -1};
+      if (!AppendChecked(starts, rest))
+        return false;
+    }
+    if (t.state == 1 || t.state == 2) {
+      if (!AppendChecked(endedStates, t.state) || !AppendChecked(endedRegions, t.region))
+        return false;
+    }
+    Unlink(touching[i]);
+  }
+  int below = edges[above].next;
+
+  if (!InsertStarts(p, above, ends, queue))
+    return false;
+  int wind = above == kHead ? 0 : edges[above].windBelow;
+  bool topOpen = Filled(wind);
+  for (int i = 0; i < started.Size(); ++i) {
+    lvActiveEdge& s = edges[started[i]];
+    bool filledAbove = Filled(wind);
+    wind -= s.winding;
+    s.windBelow = wind;
+    s.state = (filledAbove ? 2 : 0) | (Filled(wind) ? 1 : 0);
+  }
+  int windAboveBelow = below == kTail ? 0 : edges[below].windBelow + edges[below].winding;
+  if (wind != windAboveBelow)
+    return false;
+
+  // Regions that reach the point from the left.
+  int k = endedStates.Size();
+  int i = 0;
+  int upperRegion = -1, lowerRegion = -1;
+  if (topOpen && k > 0) {
+    if (endedStates[0] != 2)
+      return false;
+    upperRegion = endedRegions[0];
+    if (upperRegion < 0 || !AddLower(upperRegion, p))
+      return false;
+    i = 1;
+  }
+  for (; i + 1 < k; i += 2) {
+    if (endedStates[i] != 1 || endedStates[i + 1] != 2 || endedRegions[i] < 0)
+      return false;
+    if (!Close(endedRegions[i], p))
+      return false;
+  }
+  if (i < k) {
+    if (endedStates[i] != 1)
+      return false;
+    lowerRegion = endedRegions[i];
+    if (lowerRegion < 0 || !AddUpper(lowerRegion, p))
+      return false;
+  }
+  bool bottomOpen = k > 0 ? lowerRegion >= 0 : topOpen;
+
+  // Collect the new boundaries.
+  int m = 0;
+  for (int j = 0; j < started.Size(); ++j) {
+    int st = edges[started[j]].state;
+    if (st == 1 || st == 2)
+      started[m++] = started[j];
+  }
+  started.resize(m);
+
+  if (k == 0 && topOpen) {
+    if (m == 0)
+      return true;  // a point inside filled area
+    if (lastBoundary < 0 || edges[lastBoundary].state != 1 || edges[lastBoundary].region < 0)
+      return false;
+    upperRegion = edges[lastBoundary].region;
+    lowerRegion = Split(upperRegion, p);
+    if (lowerRegion < 0)
+      return false;
+  }
+
+  int j = 0;
+  if (topOpen) {
+    if (m == 0) {
+      if (lowerRegion < 0 || upperRegion < 0)
+        return false;
+      Merge(upperRegion, lowerRegion);
+      return true;
+    }
+    if (edges[started[0]].state != 2)
+      return false;
+    edges[started[0]].region = upperRegion;
+    regions[upperRegion].bottom = started[0];
+    j = 1;
+  }
+  int end = bottomOpen ? m - 1 : m;  // started[j .. end - 1] open fresh regions in pairs
+  if (end < j || (end - j) % 2 != 0)
+    return false;
+  for (; j < end; j += 2) {
+    int topEdge = started[j], bottomEdge = started[j + 1];
+    if (edges[topEdge].state != 1 || edges[bottomEdge].state != 2)
+      return false;
+    int r = NewRegion(NewVertex(p));
+    if (r < 0)
+      return false;
+    regions[r].top = topEdge;
+    regions[r].bottom = bottomEdge;
+    edges[topEdge].region = r;
+    edges[bottomEdge].region = r;
+  }
+  if (bottomOpen) {
+    if (m == 0 || j != m - 1 || edges[started[m - 1]].state != 1 || lowerRegion < 0)
+      return false;
+    edges[started[m - 1]].region = lowerRegion;
+    regions[lowerRegion].top = started[m - 1];
+  }
+  return !failed;
+}

@@ -1,0 +1,86 @@
+// The sweep line of pass 2 and the triangulation of its regions.
+//
+// How to use (lvSweepTriangulator::RunPass2 does this):
+//   1. Reset(mode) before a group.
+//   2. HandleEvent(...) for every event of the snapped arrangement, in sweep
+//      order; false means the arrangement was inconsistent and the attempt
+//      must be given up.
+//
+// Terminology: the sweep line holds the active edges from top (high y) to
+// bottom, between two sentinels. Every edge knows the winding number just
+// below it; its fill state says where filled area lies: 0 on neither side,
+// 1 below only (a top boundary), 2 above only (a bottom boundary), 3 on both
+// sides (an interior edge). Consecutive boundaries enclose a region that is
+// monotone in x. Each region keeps one chain of vertices still waiting for
+// triangles, linked from its newest vertex on the upper side (`upper`)
+// through older ones to its newest vertex on the lower side (`lower`); read
+// in that order the chain runs counter-clockwise, so filled area is on its
+// left. A vertex whose turn is convex is cut off as a triangle.
+#pragma once
+
+#include "lvtesssweep.h"
+
+struct lvActiveEdge {
+  lvSweepPoint p;  // start (earlier in sweep order)
+  lvSweepPoint q;  // end
+  int winding;
+  int windBelow;  // winding number just below the edge
+  int state;
+  int region;  // the region this edge bounds (states 1 and 2), else -1
+  int prev;
+  int next;
+};
+
+struct lvChainVertex {
+  lvSweepPoint point;
+  int prev;
+  int next;
+};
+
+struct lvRegion {
+  int upper;   // newest chain vertex on the upper side
+  int lower;   // newest chain vertex on the lower side
+  int newest;  // the vertex added last (an end, or the joint of a merge)
+  int top;     // top boundary edge
+  int bottom;  // bottom boundary edge
+};
+
+class lvSweepStatus : public lvHeapObject {
+ public:
+  lvSweepStatus();
+  void Reset(int mode);
+  bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
+                   lvArray2<lvTriangle, false>& triangles);
+
+ private:
+  enum { kHead = 0, kTail = 1 };
+
+  bool Filled(int winding) const { return mode == 1 ? (winding & 1) != 0 : winding != 0; }
+  int Side(int edge, const lvSweepPoint& point) const;
+  int NewEdge();
+  void Unlink(int edge);
+  int NewVertex(const lvSweepPoint& point);
+  int NewRegion(int vertex);
+  bool GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends);
+  bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
+                    lvEventQueue* queue);
+  bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
+  bool AddLower(int region, const lvSweepPoint& point);
+  bool AddUpper(int region, const lvSweepPoint& point);
+  bool Close(int region, const lvSweepPoint& point);
+  int Split(int region, const lvSweepPoint& point);
+  void Merge(int upperRegion, int lowerRegion);
+
+  int mode;
+  lvArray2<lvActiveEdge, false> edges;  // slots 0 and 1 are the sentinels
+  lvArray2<int, false> freeEdges;
+  lvArray2<lvChainVertex, false> vertices;
+  lvArray2<lvRegion, false> regions;
+  lvArray2<int, false> touching;
+  lvArray2<int, false> endedStates;
+  lvArray2<int, false> endedRegions;
+  lvArray2<int, false> started;
+  lvArray2<lvEdgeEnd, false> starts;
+  lvArray2<lvTriangle, false>* output;
+  bool failed;
+};

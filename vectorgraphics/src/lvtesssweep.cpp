@@ -1,0 +1,381 @@
+// Event queue and pass 1 of the sweep engine: crossings and grid snapping.
+//
+// Pass 1 makes the edges of a group meet only at end points. It sweeps the
+// vertex events once, testing every new edge against the edges whose x range
+// it overlaps, and records the raw-grid cell ("hot pixel") of every vertex
+// and every crossing. Each edge is then replaced by the chain of centres of
+// the hot pixels it passes through, in order along the edge. Rounding every
+// crossing this way moves no edge by more than one raw unit, and the rounded
+// pieces cannot cross each other: they meet at hot-pixel centres or run on
+// top of each other, which pass 2 merges.
+#include "lvtesssweep.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "lvtesspass2.h"
+#include "lvtesswide.h"
+
+namespace {
+
+const int kQueueStartSlots = 64;
+const int kQueueKeptSlots = 128;
+
+// Appends and reports whether the array really grew.
+template <class T>
+bool AppendChecked(lvArray2<T, false>& list, const T& value) {
+  int before = list.Size();
+  list.Append(value);
+  return list.Size() == before + 1;
+}
+
+bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
+  return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Does the segment p-q touch the closed raw-grid cell centred on c (side one
+// raw unit)? Computed on doubled coordinates so that the cell borders are
+// integers.
+bool PassesThroughPixel(const lvSweepPoint& p, const lvSweepPoint& q, const lvSweepPoint& c) {
+  int64_t px = 2 * static_cast<int64_t>(p.x), py = 2 * static_cast<int64_t>(p.y);
+  int64_t qx = 2 * static_cast<int64_t>(q.x), qy = 2 * static_cast<int64_t>(q.y);
+  int64_t x0 = 2 * static_cast<int64_t>(c.x) - 1, x1 = x0 + 2;
+  int64_t y0 = 2 * static_cast<int64_t>(c.y) - 1, y1 = y0 + 2;
+  if (std::max(px, qx) < x0 || std::min(px, qx) > x1)
+    return false;
+  if (std::max(py, qy) < y0 || std::min(py, qy) > y1)
+    return false;
+  int s0 = lvOrient(px, py, qx, qy, x0, y0);
+  int s1 = lvOrient(px, py, qx, qy, x1, y0);
+  int s2 = lvOrient(px, py, qx, qy, x0, y1);
+  int s3 = lvOrient(px, py, qx, qy, x1, y1);
+  if (s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0)
+    return false;
+  if (s0 < 0 && s1 < 0 && s2 < 0 && s3 < 0)
+    return false;
+  return true;
+}
+
+int32_t ClampToWord(double v) {
+  if (v >= 2147483647.0)
+    return INT32_MAX;
+  if (v <= -2147483648.0)
+    return INT32_MIN;
+  return static_cast<int32_t>(llround(v));
+}
+
+// Orders the hot pixels of one segment along its direction (exactly).
+struct AlongSegment {
+  lvSweepPoint p;
+  int64_t dx, dy;
+  bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const {
+    lvWide128 da = lvWideAdd(lvWideMul(a.x - static_cast<int64_t>(p.x), dx),
+                             lvWideMul(a.y - static_cast<int64_t>(p.y), dy));
+    lvWide128 db = lvWideAdd(lvWideMul(b.x - static_cast<int64_t>(p.x), dx),
+                             lvWideMul(b.y - static_cast<int64_t>(p.y), dy));
+    int c = lvWideCompare(da, db);
+    return c < 0 || (c == 0 && PixelLess(a, b));
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Event queue
+
+lvEventQueue::lvEventQueue() : count(1) { entries.Resize(kQueueStartSlots); }
+
+bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
+  if (count >= entries.Size()) {
+    int64_t doubled = static_cast<int64_t>(entries.Size()) * 2;
+    if (doubled < 2)
+      doubled = 2;
+    if (doubled > INT32_MAX / 2) {
+      lvDebugMessage(1, "ERROR: lvArray2<T>::Resize(%d) - negative size invalid",
+                     static_cast<int>(static_cast<uint32_t>(doubled)));
+      return false;
+    }
+    entries.Resize(static_cast<int>(doubled));
+    if (count >= entries.Size())
+      return false;
+  }
+  lvSweepEvent* slots = entries.Data();
+  int slot = count++;
+  slots[slot].point = point;
+  slots[slot].value = value;
+  slots[slot].edges = edges;
+  while (slot > 1 && lvEventPrecedes(slots[slot].point, slots[slot / 2].point)) {
+    std::swap(slots[slot], slots[slot / 2]);
+    slot /= 2;
+  }
+  return true;
+}
+
+void lvEventQueue::SiftDown(int slot) {
+  lvSweepEvent* slots = entries.Data();
+  for (;;) {
+    int child = slot * 2;
+    if (child >= count)
+      return;
+    if (child + 1 < count && lvEventPrecedes(slots[child + 1].point, slots[child].point))
+      ++child;
+    if (!lvEventPrecedes(slots[child].point, slots[slot].point))
+      return;
+    std::swap(slots[slot], slots[child]);
+    slot = child;
+  }
+}
+
+bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
+  if (count < 2)
+    return false;
+  lvSweepEvent* slots = entries.Data();
+  slots[0] = slots[1];
+  for (;;) {
+    slots[1] = slots[--count];
+    SiftDown(1);
+    if (count < 2 || slots[1].point != slots[0].point)
+      break;
+    // Same point: chain the other list in front of ours.
+    int other = slots[1].edges;
+    if (other >= 0) {
+      int tail = other;
+      while (ends[tail].next >= 0)
+        tail = ends[tail].next;
+      ends[tail].next = slots[0].edges;
+      slots[0].edges = other;
+    }
+  }
+  *event = slots[0];
+  return true;
+}
+
+void lvEventQueue::Reset() {
+  if (entries.Size() > kQueueKeptSlots)
+    entries.Resize(kQueueKeptSlots);
+  count = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Engine
+
+lvSweepTriangulator::lvSweepTriangulator()
+    : queue(new lvEventQueue()),
+      nextQueue(new lvEventQueue()),
+      eventsDone(0),
+      error(0),
+      mode(-1),
+      status(new lvSweepStatus()) {}
+
+lvSweepTriangulator::~lvSweepTriangulator() {
+  delete queue;
+  delete nextQueue;
+  delete status;
+}
+
+void lvSweepTriangulator::Reset(int newMode) {
+  if (queue)
+    queue->Reset();
+  if (nextQueue)
+    nextQueue->Reset();
+  if (status)
+    status->Reset(newMode);
+  eventsDone = 0;
+  error = 0;
+  mode = newMode;
+  edgeEnds.resize(0);
+  segments.resize(0);
+  hotPixels.resize(0);
+  scratchPixels.resize(0);
+}
+
+bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
+                                   const lvSweepPoint& to, int winding) {
+  if (from == to)
+    return true;
+  lvEdgeEnd end;
+  lvSweepPoint start = from;
+  end.farPoint = to;
+  end.winding = winding;
+  if (lvEventPrecedes(to, from)) {
+    start = to;
+    end.farPoint = from;
+    end.winding = -winding;
+  }
+  end.next = -1;
+  if (!AppendChecked(edgeEnds, end))
+    return false;
+  return target->Push(start, 0, edgeEnds.Size() - 1);
+}
+
+void lvSweepTriangulator::AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
+                                    const lvTessVertex& next, int index,
+                                    const lvTessContour* contour) {
+  (void)contour;
+  if (!IsValid()) {
+    error = 1;
+    return;
+  }
+  lvSweepPoint here = {current.x.Raw(), current.y.Raw()};
+  lvSweepPoint ahead = {next.x.Raw(), next.y.Raw()};
+  lvSweepPoint behind = {previous.x.Raw(), previous.y.Raw()};
+  int list = -1;
+  // The contour runs previous -> current -> next.
+  const lvSweepPoint* neighbours[2] = {&behind, &ahead};
+  const int windings[2] = {-1, 1};
+  for (int k = 0; k < 2; ++k) {
+    if (!lvEventPrecedes(here, *neighbours[k]))
+      continue;
+    lvEdgeEnd end = {*neighbours[k], windings[k], list};
+    if (!AppendChecked(edgeEnds, end)) {
+      error = 1;
+      return;
+    }
+    list = edgeEnds.Size() - 1;
+  }
+  if (!queue->Push(here, index, list))
+    error = 1;
+}
+
+bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t) {
+  int o1 = lvOrient(s.p.x, s.p.y, s.q.x, s.q.y, t.p.x, t.p.y);
+  int o2 = lvOrient(s.p.x, s.p.y, s.q.x, s.q.y, t.q.x, t.q.y);
+  if (o1 * o2 >= 0)
+    return true;
+  int o3 = lvOrient(t.p.x, t.p.y, t.q.x, t.q.y, s.p.x, s.p.y);
+  int o4 = lvOrient(t.p.x, t.p.y, t.q.x, t.q.y, s.q.x, s.q.y);
+  if (o3 * o4 >= 0)
+    return true;
+  // Proper crossing: X = s.p + u (s.q - s.p), u = ((t.p - s.p) x dt) / (ds x dt).
+  int64_t sdx = static_cast<int64_t>(s.q.x) - s.p.x, sdy = static_cast<int64_t>(s.q.y) - s.p.y;
+  int64_t tdx = static_cast<int64_t>(t.q.x) - t.p.x, tdy = static_cast<int64_t>(t.q.y) - t.p.y;
+  int64_t ex = static_cast<int64_t>(t.p.x) - s.p.x, ey = static_cast<int64_t>(t.p.y) - s.p.y;
+  double den = lvWideToDouble(lvWideSub(lvWideMul(sdx, tdy), lvWideMul(sdy, tdx)));
+  double num = lvWideToDouble(lvWideSub(lvWideMul(ex, tdy), lvWideMul(ey, tdx)));
+  double u = num / den;
+  lvSweepPoint x = {ClampToWord(s.p.x + static_cast<double>(sdx) * u),
+                    ClampToWord(s.p.y + static_cast<double>(sdy) * u)};
+  // The rounded point must be a cell both edges pass through; near a cell
+  // border the nearest one can be a neighbour.
+  lvSweepPoint best = x;
+  for (int k = 0; k < 9; ++k) {
+    lvSweepPoint c = {x.x + (k % 3) - 1, x.y + (k / 3) - 1};
+    if (k == 0)
+      c = x;
+    else if (k == 4)
+      continue;
+    if (PassesThroughPixel(s.p, s.q, c) && PassesThroughPixel(t.p, t.q, c)) {
+      best = c;
+      break;
+    }
+  }
+  return AppendChecked(hotPixels, best);
+}
+
+bool lvSweepTriangulator::CollectSegments() {
+  lvArray2<int, false> active;
+  lvSweepEvent event;
+  while (queue->Pop(&event, edgeEnds)) {
+    ++eventsDone;
+    if (!AppendChecked(hotPixels, event.point))
+      return false;
+    // Edges that ended left of this x can meet nothing from here on.
+    for (int i = 0; i < active.Size();) {
+      if (segments[active[i]].q.x < event.point.x) {
+        active[i] = active[active.Size() - 1];
+        active.resize(active.Size() - 1);
+      } else {
+        ++i;
+      }
+    }
+    for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
+      lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
+      int32_t sy0 = std::min(s.p.y, s.q.y), sy1 = std::max(s.p.y, s.q.y);
+      for (int i = 0; i < active.Size(); ++i) {
+        const lvSweepSegment& t = segments[active[i]];
+        if (std::max(t.p.y, t.q.y) < sy0 || std::min(t.p.y, t.q.y) > sy1)
+          continue;
+        if (!AddCrossing(s, t))
+          return false;
+      }
+      if (!AppendChecked(segments, s) || !AppendChecked(active, segments.Size() - 1))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
+  const lvSweepPoint* hot = hotPixels.Data();
+  int n = hotPixels.Size();
+  lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
+  int first = static_cast<int>(std::lower_bound(hot, hot + n, low, PixelLess) - hot);
+  int64_t ylo = static_cast<int64_t>(std::min(s.p.y, s.q.y)) - 1;
+  int64_t yhi = static_cast<int64_t>(std::max(s.p.y, s.q.y)) + 1;
+  int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
+  double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
+  double length = sqrt(dx * dx + dy * dy);
+  scratchPixels.resize(0);
+  for (int i = first; i < n && hot[i].x <= xhi; ++i) {
+    const lvSweepPoint& c = hot[i];
+    if (c.y < ylo || c.y > yhi)
+      continue;
+    // Cheap distance filter before the exact cell test (cells reach 0.71 raw).
+    double cross = dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
+    if (fabs(cross) > 2.0 * length + 2.0)
+      continue;
+    if (PassesThroughPixel(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
+      return false;
+  }
+  AlongSegment order = {s.p, static_cast<int64_t>(s.q.x) - s.p.x,
+                        static_cast<int64_t>(s.q.y) - s.p.y};
+  lvSweepPoint* cells = scratchPixels.Data();
+  int m = scratchPixels.Size();
+  std::sort(cells, cells + m, order);
+  for (int i = 1; i < m; ++i) {
+    if (!PushEdge(nextQueue, cells[i - 1], cells[i], s.winding))
+      return false;
+  }
+  return true;
+}
+
+int lvSweepTriangulator::RunPass1() {
+  eventsDone = 0;
+  if (!IsValid() || error)
+    return 1;
+  if (!CollectSegments()) {
+    error = 1;
+    return 1;
+  }
+  lvSweepPoint* hot = hotPixels.Data();
+  int n = hotPixels.Size();
+  std::sort(hot, hot + n, PixelLess);
+  n = static_cast<int>(std::unique(hot, hot + n) - hot);
+  hotPixels.resize(n);
+  for (int i = 0; i < segments.Size(); ++i) {
+    if (!SnapSegment(segments[i])) {
+      error = 1;
+      return 1;
+    }
+  }
+  lvEventQueue* swap = queue;
+  queue = nextQueue;
+  nextQueue = swap;
+  return 0;
+}
+
+bool lvSweepTriangulator::RunPass2(lvArray2<lvTriangle, false>& triangles) {
+  eventsDone = 0;
+  if (!IsValid() || error)
+    return false;
+  lvSweepEvent event;
+  while (queue->Pop(&event, edgeEnds)) {
+    ++eventsDone;
+    if (error)
+      continue;
+    if (!status->HandleEvent(event, edgeEnds, queue, triangles))
+      error = 1;
+  }
+  return !error;
+}

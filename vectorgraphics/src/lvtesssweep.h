@@ -1,0 +1,135 @@
+// The tessellator's sweep engine: turns one group of closed contours into
+// triangles covering its interior under the even-odd or non-zero rule.
+//
+// How to use (the front end in lvtessellator does this once per attempt):
+//   1. Reset(mode) with 0 for non-zero, 1 for even-odd.
+//   2. AddVertex(previous, current, next, index, contour) for every vertex of
+//      every contour; the edges of a contour are current -> next.
+//   3. RunPass1(): 0 on success. Finds every crossing and snaps the edges
+//      onto the 16.16 grid so that they only meet at end points.
+//   4. RunPass2(triangles): true on success; appends the triangles.
+//
+// Terminology: a point is a raw 16.16 pair. Sweep order is increasing x, and
+// for equal x decreasing y. An edge runs from its earlier end (start) to its
+// later end; its winding is +1 when the contour runs the same way, else -1.
+// Crossing the edge from below to above adds its winding to the winding
+// number, which starts at 0 above everything.
+#pragma once
+
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvmemory.h"
+#include "lvvecmat.h"
+
+class lvSweepStatus;
+
+// A contour vertex of the front end.
+struct lvTessVertex {
+  lvTessVertex() : x(lvNumber::Zero), y(lvNumber::Zero), contour(0), orientation(0) {}
+  lvNumber x;
+  lvNumber y;
+  int contour;      // contour counter when the vertex was added
+  int orientation;  // +1, -1 or 0: orientation of its contour
+};
+
+// A contour of one group as the sweep sees it: pointers into the front end's
+// point list, valid for one attempt.
+struct lvTessContour {
+  int count;
+  const lvTessVertex** vertices;
+  int orientation;
+  int index;
+};
+
+// One output triangle.
+struct lvTriangle {
+  lvVector2 v0;
+  lvVector2 v1;
+  lvVector2 v2;
+};
+
+struct lvSweepPoint {
+  int32_t x;
+  int32_t y;
+  bool operator==(const lvSweepPoint& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const lvSweepPoint& o) const { return x != o.x || y != o.y; }
+};
+
+inline bool lvEventPrecedes(const lvSweepPoint& a, const lvSweepPoint& b) {
+  return a.x < b.x || (a.x == b.x && a.y > b.y);
+}
+
+// An edge starting at an event: its far end and winding; lists are linked by
+// index into the engine's edge-end array (-1 ends a list).
+struct lvEdgeEnd {
+  lvSweepPoint farPoint;
+  int winding;
+  int next;
+};
+
+struct lvSweepEvent {
+  lvSweepPoint point;
+  int edges;  // first lvEdgeEnd of the edges starting here, or -1
+  int value;  // vertex index for vertex events, -1 for crossings, 0 otherwise
+};
+
+typedef lvArray2<lvEdgeEnd, false> lvEdgeEndList;
+
+// Binary min-heap of events in sweep order, slots counted from 1. Events at
+// exactly the same point are merged when popped.
+class lvEventQueue : public lvHeapObject {
+ public:
+  lvEventQueue();
+
+  // False when the heap could not grow (nothing is added).
+  bool Push(const lvSweepPoint& point, int value, int edges);
+  // False when empty. Merges the edge lists of every event at the same point.
+  bool Pop(lvSweepEvent* event, lvEdgeEndList& ends);
+  void Reset();
+  bool IsEmpty() const { return count < 2; }
+
+ private:
+  void SiftDown(int slot);
+
+  lvArray2<lvSweepEvent, false> entries;
+  int count;  // used slots + 1; slot 0 receives the event last popped
+};
+
+// A straight piece of the snapped arrangement, start before end in sweep order.
+struct lvSweepSegment {
+  lvSweepPoint p;
+  lvSweepPoint q;
+  int winding;
+};
+
+class lvSweepTriangulator : public lvHeapObject {
+ public:
+  lvSweepTriangulator();
+  ~lvSweepTriangulator();
+  bool IsValid() const { return queue && nextQueue && status; }
+
+  void Reset(int mode);
+  void AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
+                 const lvTessVertex& next, int index, const lvTessContour* contour);
+  int RunPass1();
+  bool RunPass2(lvArray2<lvTriangle, false>& triangles);
+
+ private:
+  bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,
+                int winding);
+  bool CollectSegments();
+  bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
+  bool SnapSegment(const lvSweepSegment& s);
+
+  lvEventQueue* queue;
+  lvEventQueue* nextQueue;
+  int eventsDone;
+  int error;
+  int mode;
+  lvEdgeEndList edgeEnds;
+  lvArray2<lvSweepSegment, false> segments;
+  lvArray2<lvSweepPoint, false> hotPixels;
+  lvArray2<lvSweepPoint, false> scratchPixels;
+  lvSweepStatus* status;
+};
