@@ -3,7 +3,8 @@
 namespace rctest {
 
 EGLConfig configById(EGLDisplay display, EGLint id) {
-  if (!eglInitialize(display, nullptr, nullptr)) return nullptr;
+  if (!eglInitialize(display, nullptr, nullptr))
+    return nullptr;
   const EGLint attributes[] = {EGL_CONFIG_ID, id, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;

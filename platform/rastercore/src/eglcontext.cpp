@@ -97,7 +97,7 @@ EGLBoolean makeVgCurrent(DisplayRecord* d, ContextRecord* c, SurfaceRecord* draw
   if (!v)
     return fail(EGL_BAD_ALLOC, EGL_FALSE);
   ContextRecord* previous = thread().currentVg;
-  v->makeCurrent(d, draw, read, c);
+  callVgi(v->makeCurrent, d, draw, read, c);
   if (previous)
     finishRelease(previous);
   bindSurfaces(c, draw, read);
@@ -135,7 +135,7 @@ void unlinkContext(ContextRecord* c) {
 void destroyContextRecord(ContextRecord* c) {
   if (c->api == Api::Vg)
     if (const VgiFunctions* v = vgi())
-      v->wipeContext(c);
+      callVgi(v->wipeContext, c);
   if (c->mesa != EGL_NO_CONTEXT)
     mesaEgl().DestroyContext(mesaDisplay(), c->mesa);
   deleteContextState(c->state);
@@ -149,7 +149,7 @@ void releaseCurrent(Api api) {
     return;
   if (api == Api::Vg) {
     if (const VgiFunctions* v = vgi())
-      v->makeCurrent(nullptr, nullptr, nullptr, nullptr);
+      callVgi(v->makeCurrent, nullptr, nullptr, nullptr, nullptr);
   } else {
     syncPendingStorage();
     mesaEgl().MakeCurrent(mesaDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -192,7 +192,7 @@ EGLContext eglCreateContext(EGLDisplay dpy, EGLConfig config, EGLContext shareCo
   const Config* c = findConfig(config);
   if (!c)
     return fail(EGL_BAD_CONFIG, EGL_NO_CONTEXT);
-  const Api api = boundApi();
+  const Api api = creationApi();
   ContextRecord* share = nullptr;
   if (shareContext != EGL_NO_CONTEXT) {
     share = findContext(d, shareContext);
@@ -224,7 +224,7 @@ EGLContext eglCreateContext(EGLDisplay dpy, EGLConfig config, EGLContext shareCo
     }
   } else {
     const VgiFunctions* v = vgiFor(d);
-    if (!v || !v->initContext(d, r)) {
+    if (!v || !callVgi(v->initContext, d, r)) {
       delete r;
       return fail(EGL_BAD_ALLOC, EGL_NO_CONTEXT);
     }
@@ -379,7 +379,7 @@ EGLBoolean eglWaitClient(void) {
   if (boundApi() == Api::Vg) {
     if (thread().currentVg)
       if (const VgiFunctions* v = vgi())
-        v->waitVG();
+        callVgi(v->waitVG);
     thread().error = EGL_SUCCESS;
     return EGL_TRUE;
   }

@@ -49,7 +49,7 @@ void releaseDisplayObjects(DisplayRecord* d) {
     }
   }
   if (v && d->vgInitialised) {
-    v->closeDisplay(d);
+    callVgi(v->closeDisplay, d);
     d->vgInitialised = 0;
   }
 }
@@ -82,7 +82,7 @@ const VgiFunctions* vgiFor(DisplayRecord* d) {
   if (!v)
     return nullptr;
   if (!d->vgInitialised) {
-    if (!v->initDisplay(d))
+    if (!callVgi(v->initDisplay, d))
       return nullptr;
     d->vgInitialised = 1;
   }

@@ -16,6 +16,22 @@ DisplayRecord* initialisedDisplay(EGLDisplay handle);
 // library is missing or refused the display.
 const VgiFunctions* vgiFor(DisplayRecord* display);
 
+// Calls a vgi function. While the vector library runs, the EGL objects it makes through
+// us are GL ES objects whatever API is bound (it makes its pbuffers without binding GL ES).
+template <typename F, typename... A>
+auto callVgi(F function, A... args) {
+  struct Depth {
+    Depth() { ++thread().insideVgi; }
+    ~Depth() { --thread().insideVgi; }
+  } depth;
+  return function(args...);
+}
+
+// The API that an object made now belongs to.
+inline Api creationApi() {
+  return thread().api == EGL_OPENVG_API && thread().insideVgi == 0 ? Api::Vg : Api::GlEs;
+}
+
 // Frees a context or surface record and its Mesa object (no checks).
 void destroyContextRecord(ContextRecord* context);
 void destroySurfaceRecord(SurfaceRecord* surface);

@@ -115,6 +115,7 @@ struct ThreadState {
   EGLenum api = EGL_OPENGL_ES_API;
   ContextRecord* currentGl = nullptr;
   ContextRecord* currentVg = nullptr;
+  int insideVgi = 0;  // depth of vgi calls in progress
 };
 ThreadState& thread();
 

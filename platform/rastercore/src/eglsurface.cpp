@@ -85,7 +85,7 @@ SurfaceRecord* newSurfaceRecord(DisplayRecord* d, const Config* c, SurfaceKind k
   s->display = d;
   s->kind = kind;
   s->config = c;
-  s->api = thread().api == EGL_OPENVG_API ? Api::Vg : Api::GlEs;
+  s->api = creationApi();
   s->width = a.width;
   s->height = a.height;
   s->largestPbuffer = a.largestPbuffer;
@@ -117,18 +117,18 @@ bool makeMesaSurface(SurfaceRecord* s) {
 EGLSurface createVgSurface(DisplayRecord* d, SurfaceRecord* s, const EGLint* attributes,
                            bool window) {
   const VgiFunctions* v = vgiFor(d);
-  if (!v || !v->allocNewSurface(0, s, s->width, s->height, 0)) {
+  if (!v || !callVgi(v->allocNewSurface, 0, s, s->width, s->height, 0)) {
     delete s;
     return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
   }
   EGLint error = EGL_SUCCESS;
   const Config* c = s->config;
-  const int made =
-      window
-          ? v->allocWindowSurface(d, configHandle(c), s, s->width, s->height, attributes, &error)
-          : v->allocPBufferSurface(d, configHandle(c), s, s->width, s->height, attributes, &error);
+  const int made = window ? callVgi(v->allocWindowSurface, d, configHandle(c), s, s->width,
+                                    s->height, attributes, &error)
+                          : callVgi(v->allocPBufferSurface, d, configHandle(c), s, s->width,
+                                    s->height, attributes, &error);
   if (!made) {
-    v->deleteSurfaceMem(d, 0, s);
+    callVgi(v->deleteSurfaceMem, d, 0, s);
     delete s;
     return fail(error != EGL_SUCCESS ? error : EGL_BAD_ALLOC, EGL_NO_SURFACE);
   }
@@ -194,7 +194,7 @@ void unlinkSurface(SurfaceRecord* s) {
 void destroySurfaceRecord(SurfaceRecord* s) {
   if (s->api == Api::Vg)
     if (const VgiFunctions* v = vgi())
-      v->deleteSurfaceMem(s->display, 0, s);
+      callVgi(v->deleteSurfaceMem, s->display, 0, s);
   if (s->mesa != EGL_NO_SURFACE)
     mesaEgl().DestroySurface(mesaDisplay(), s->mesa);
   delete s;
@@ -255,7 +255,7 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
   EGLint error = EGL_SUCCESS;
   if (!parseWindowAttributes(attributes, &a, &error))
     return fail(error, EGL_NO_SURFACE);
-  const bool vg = thread().api == EGL_OPENVG_API;
+  const bool vg = creationApi() == Api::Vg;
   if (vg && !(c->renderableType & EGL_OPENVG_BIT))
     return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
   SurfaceRecord* s = newSurfaceRecord(d, c, SurfaceKind::Window, a);
@@ -300,7 +300,7 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLin
     a.width = a.width > 4096 ? 4096 : a.width;
     a.height = a.height > 4096 ? 4096 : a.height;
   }
-  const bool vg = thread().api == EGL_OPENVG_API;
+  const bool vg = creationApi() == Api::Vg;
   if (vg && !(c->renderableType & EGL_OPENVG_BIT))
     return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
   SurfaceRecord* s = newSurfaceRecord(d, c, SurfaceKind::Pbuffer, a);
@@ -374,7 +374,7 @@ EGLBoolean eglQuerySurface(EGLDisplay dpy, EGLSurface surface, EGLint attribute,
       int width = static_cast<int>(s->width), height = static_cast<int>(s->height);
       if (s->api == Api::Vg)
         if (const VgiFunctions* f = vgi())
-          f->getSurfaceDimensions(s, &width, &height);
+          callVgi(f->getSurfaceDimensions, s, &width, &height);
       v = attribute == EGL_WIDTH ? width : height;
       break;
     }
@@ -490,7 +490,7 @@ EGLBoolean eglSwapInterval(EGLDisplay dpy, EGLint interval) {
   c->draw->swapInterval = interval < 0 ? 0 : (interval > 1 ? 1 : interval);
   if (vg)
     if (const VgiFunctions* v = vgi())
-      v->swapInterval(0, c->draw, interval);
+      callVgi(v->swapInterval, 0, c->draw, interval);
   thread().error = EGL_SUCCESS;
   return EGL_TRUE;
 }
@@ -507,7 +507,7 @@ EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
   if (s->api == Api::GlEs)
     return swapGlEsSurface(s);
   const VgiFunctions* v = vgi();
-  if (!v || !v->swapBuffers(d, s, 0, 1))
+  if (!v || !callVgi(v->swapBuffers, d, s, 0, 1))
     return fail(EGL_BAD_SURFACE, EGL_FALSE);
   thread().error = EGL_SUCCESS;
   return EGL_TRUE;

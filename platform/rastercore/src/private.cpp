@@ -1,11 +1,12 @@
 // Private entry points of the fixed-function extras: the secondary-colour array, the
 // lighting and material-source setters, and the two functions found by name.
+#include "rastercore/private.h"
+
 #include <string.h>
 
 #include "contextstate.h"
 #include "glforward.h"
 #include "procaddress.h"
-#include "rastercore/private.h"
 
 namespace rc {
 namespace {
