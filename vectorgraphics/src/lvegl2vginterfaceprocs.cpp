@@ -95,6 +95,12 @@ bool ChooseVectorConfig(void* display, EGLConfig* config) {
   return count >= 1 && *config != NULL;
 }
 
+// Reports an EGL error through the platform's error pointer.
+void SetError(EGLint* error, EGLint code) {
+  if (error)
+    *error = code;
+}
+
 // The EGL error of the failed call just made, never EGL_SUCCESS.
 EGLint FailedCallError(EGLint fallback) {
   EGLint error = eglGetError();
@@ -339,7 +345,7 @@ int vgiAllocWindowSurface(void* display, void* /*config*/, void* surface, intptr
   VGEGLSurface* record = SurfaceOf(surface);
   VGEGLDisplay* vgDisplay = DisplayOf(display);
   if (!record || !vgDisplay) {
-    *error = EGL_BAD_PARAMETER;
+    SetError(error, EGL_BAD_PARAMETER);
     return 0;
   }
   record->displayRecord = display;
@@ -347,26 +353,26 @@ int vgiAllocWindowSurface(void* display, void* /*config*/, void* surface, intptr
       reinterpret_cast<EGLNativeWindowType>(Word(surface, LV_SURFACE_WORD_WINDOW));
   EGLConfig config;
   if (!ChooseVectorConfig(display, &config)) {
-    *error = EGL_BAD_CONFIG;
+    SetError(error, EGL_BAD_CONFIG);
     return 0;
   }
   SurfaceColorSpace space;
   if (!ParseSurfaceAttributes(attributes, WINDOW_SURFACE, &space)) {
-    *error = EGL_BAD_ATTRIBUTE;
+    SetError(error, EGL_BAD_ATTRIBUTE);
     return 0;
   }
   {
     lvEGLApiBracket bracket;
     record->eglSurface = eglCreateWindowSurface(EGLDisplayOf(display), config, window, NULL);
     if (record->eglSurface == EGL_NO_SURFACE)
-      *error = FailedCallError(EGL_BAD_NATIVE_WINDOW);
+      SetError(error, FailedCallError(EGL_BAD_NATIVE_WINDOW));
   }
   if (record->eglSurface == EGL_NO_SURFACE)
     return 0;
   if (!MakeSurfaceTarget(record, vgDisplay, space, static_cast<int>(width),
                          static_cast<int>(height), kTraceWindowImage, kTraceWindowDrawable)) {
     AbandonSurface(display, record);
-    *error = EGL_BAD_ALLOC;
+    SetError(error, EGL_BAD_ALLOC);
     return 0;
   }
   // The pixels of a new window surface are those of its GL surface.
@@ -380,18 +386,18 @@ int vgiAllocPBufferSurface(void* display, void* /*config*/, void* surface, intpt
   VGEGLSurface* record = SurfaceOf(surface);
   VGEGLDisplay* vgDisplay = DisplayOf(display);
   if (!record || !vgDisplay) {
-    *error = EGL_BAD_PARAMETER;
+    SetError(error, EGL_BAD_PARAMETER);
     return 0;
   }
   record->displayRecord = display;
   EGLConfig config;
   if (!ChooseVectorConfig(display, &config)) {
-    *error = EGL_BAD_CONFIG;
+    SetError(error, EGL_BAD_CONFIG);
     return 0;
   }
   SurfaceColorSpace space;
   if (!ParseSurfaceAttributes(attributes, PBUFFER_SURFACE, &space)) {
-    *error = EGL_BAD_ATTRIBUTE;
+    SetError(error, EGL_BAD_ATTRIBUTE);
     return 0;
   }
   // The surface image is held in memory: its size must be one the library
@@ -399,18 +405,23 @@ int vgiAllocPBufferSurface(void* display, void* /*config*/, void* surface, intpt
   if (width < 1 || height < 1 || width > LV_MAX_IMAGE_SIDE || height > LV_MAX_IMAGE_SIDE ||
       !lvImageSizeWithinLimits(static_cast<int>(width), static_cast<int>(height),
                                vgDisplay->surfaceFormat.bitsPerPixel)) {
-    *error = EGL_BAD_ATTRIBUTE;
+    SetError(error, EGL_BAD_ATTRIBUTE);
     return 0;
   }
-  record->eglSurface = eglCreatePbufferSurface(EGLDisplayOf(display), config, attributes);
-  if (record->eglSurface == EGL_NO_SURFACE) {
-    *error = FailedCallError(EGL_BAD_ALLOC);
-    return 0;
+  {
+    // The platform makes surfaces for the API bound at the time; with the
+    // vector API still bound it would hand this very call back to us.
+    lvEGLApiBracket bracket;
+    record->eglSurface = eglCreatePbufferSurface(EGLDisplayOf(display), config, attributes);
+    if (record->eglSurface == EGL_NO_SURFACE)
+      SetError(error, FailedCallError(EGL_BAD_ALLOC));
   }
+  if (record->eglSurface == EGL_NO_SURFACE)
+    return 0;
   if (!MakeSurfaceTarget(record, vgDisplay, space, static_cast<int>(width),
                          static_cast<int>(height), kTracePbufferImage, kTracePbufferDrawable)) {
     AbandonSurface(display, record);
-    *error = EGL_BAD_ALLOC;
+    SetError(error, EGL_BAD_ALLOC);
     return 0;
   }
   lvImage* image = SurfaceImageOf(record);
@@ -419,7 +430,7 @@ int vgiAllocPBufferSurface(void* display, void* /*config*/, void* surface, intpt
     // The zero-filled storage of the pbuffer could not be had.
     Trace(kTracePbufferImage);
     AbandonSurface(display, record);
-    *error = EGL_BAD_ALLOC;
+    SetError(error, EGL_BAD_ALLOC);
     return 0;
   }
   LinkSurfaceImage(display, surface, record);
