@@ -52,6 +52,8 @@ VGContext::VGContext()
       flatness(lvNumber::One),
       maxTurnAngle(lvNumber::OneEighty),
       glStateReady(0),
+      glStateWidth(0),
+      glStateHeight(0),
       stripTessellator(NULL),
       glScratch(NULL),
       matrixMode(VG_MATRIX_PATH_USER_TO_SURFACE),

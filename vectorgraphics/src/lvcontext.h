@@ -82,7 +82,9 @@ class VGContext : public lvHeapObject {
   int forcedCurveDepth;                  // curve levels split without flatness tests
   lvNumber flatness;                     // curve flatness limit
   lvNumber maxTurnAngle;                 // turn-angle limit of curve subdivision (180: none)
-  int glStateReady;                      // the 2-D GL projection has been set up; never cleared
+  int glStateReady;                      // the 2-D GL projection has been set up
+  int glStateWidth;                      // width of the target it was set up for
+  int glStateHeight;                     // height of the target it was set up for
   lvStripTessellator* stripTessellator;  // the GL route's tessellator; owned
   unsigned char* glScratch;              // 64 bytes in which the GL renderer builds its matrix
 

@@ -126,7 +126,39 @@ class lvImage : public lvHeapObject {
   static void ResolveRegion(lvImage* dst, const lvResolvedSource& source, int sx, int sy, int dx,
                             int dy, int w, int h);
 
-  // --- GL texture cache: drop the cached texture.
+  // --- Storage residency (lvimageresidency.cpp). A surface image's current
+  // pixels live either in its memory or in the current GL surface; these move
+  // them on demand. Each returns false, leaving the state as it was, when the
+  // storage or a transfer buffer could not be allocated.
+  //
+  // Makes the requested side (LV_IMAGE_IN_MEMORY or LV_IMAGE_IN_GL) current,
+  // moving the pixels unless `discard` says the old ones may be dropped.
+  bool SyncStorage(int request, bool discard);
+  // Records a state without moving pixels; memory without storage gets
+  // zero-filled storage.
+  bool SetStorageState(int state);
+  // Draws the memory pixels over the current GL surface as one textured quad.
+  bool UploadToGL();
+  // Reads the current GL surface back into memory (making storage if needed).
+  bool DownloadFromGL();
+  // Reads a rectangle of the GL surface of `surfaceImage` straight into dst,
+  // clipped against both; the surface's state is left as it is.
+  static bool ReadPixelsGL(const lvImage* surfaceImage, lvImage* dst, int sx, int sy, int dx,
+                           int dy, int w, int h);
+  // Rewrite the GL surface's pixels premultiplied or unpremultiplied through a
+  // read-back and an upload; the storage state is left as it is.
+  bool PremultiplyInPlace();
+  bool UnpremultiplyInPlace();
+
+  // --- GL texture cache (lvimageresidency.cpp): one texture built by the GL
+  // renderer, valid for the keys it was built with.
+  void SetTextureCache(unsigned int name, int quality, int blendMode, bool colorTransform,
+                       const lvNumber values[8]);
+  bool IsTextureCacheValid(int quality, int blendMode, bool colorTransform,
+                           const lvNumber values[8]) const;
+  unsigned int GetTextureName() const { return texName; }
+  // Drops the cached texture, and the pattern texture of the current context's
+  // fill and stroke paints whose pattern is this image.
   void ReleaseTexture();
 
   // --- Sampling and mipmaps.
@@ -174,6 +206,11 @@ class lvImage : public lvHeapObject {
   // Marks every mip chain over this storage stale (the pixels changed).
   void PixelsChanged();
   void ReleaseMipmaps();
+  // Residency helpers (lvimageresidency.cpp).
+  void CopyToTexels(uint16_t* texels, int texelsPerRow) const;
+  void CopyFromTexels(const uint16_t* texels);
+  bool HasWholeSixteenBitPixels() const;
+  bool MultiplyColorByAlphaInPlace(bool divide);
   void DeleteDoomedAncestors(lvImage* topmost);
 
   // Texture cache and its keys.

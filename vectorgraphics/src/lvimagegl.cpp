@@ -1,28 +1,18 @@
 // The GL side of the image pixel layer: the clear of a surface image through
-// GL, the choice between the two clear routes, and the texture-cache drop.
+// GL and the choice between the two clear routes.
 #include <GLES/gl.h>
 
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
 #include "lvimage.h"
+#include "lvimageresidency.h"
 
 namespace {
 
-// The one-time 2-D set-up of a context: a viewport and an orthographic
-// projection of the image's size, no depth test, flat shading, no dither.
+// The 2-D set-up of a context, shared with the upload and the GL renderer.
 void SetUp2DState(VGContext* ctx, int width, int height) {
-  if (ctx->glStateReady)
-    return;
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrthox(0, lvNumber::FromInt(width).Raw(), 0, lvNumber::FromInt(height).Raw(),
-           lvNumber::MinusOne.Raw(), lvNumber::One.Raw());
-  glDisable(GL_DEPTH_TEST);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_DITHER);
-  ctx->glStateReady = 1;
+  lvSetupGL2D(ctx, width, height);
 }
 
 }  // namespace
@@ -64,14 +54,4 @@ void lvImage::ClearGL(const lvColor& c, int x, int y, int w, int h) {
   glVertexPointer(2, GL_FIXED, 0, corners);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-void lvImage::ReleaseTexture() {
-  if (texValid) {
-    const GLuint name = texName;
-    glDeleteTextures(1, &name);
-    texValid = 0;
-  }
-  // TODO: also release the cached texture of the current context's fill or
-  // stroke paint whose pattern is this image, once paints cache textures.
 }
