@@ -135,8 +135,8 @@ TEST_F(VgiTest, EachSurfaceKindAcceptsOnlyItsAttributes) {
     EXPECT_EQ(CountLogged("eglCreateWindowSurface"), 1);
   }
 
-  const EGLint pbufferWithRenderBuffer[] = {EGL_WIDTH,         4, EGL_HEIGHT, 4,
-                                            EGL_RENDER_BUFFER, EGL_BACK_BUFFER, EGL_NONE};
+  const EGLint pbufferWithRenderBuffer[] = {
+      EGL_WIDTH, 4, EGL_HEIGHT, 4, EGL_RENDER_BUFFER, EGL_BACK_BUFFER, EGL_NONE};
   const EGLint pbufferOfWidthZero[] = {EGL_WIDTH, 0, EGL_HEIGHT, 4, EGL_NONE};
   for (const EGLint* attributes : {pbufferWithRenderBuffer, pbufferOfWidthZero}) {
     StartLog();
@@ -145,11 +145,16 @@ TEST_F(VgiTest, EachSurfaceKindAcceptsOnlyItsAttributes) {
     EXPECT_EQ(CountLogged("eglCreatePbufferSurface"), 1);
   }
 
-  const EGLint pbufferFull[] = {EGL_WIDTH,         4,
-                                EGL_HEIGHT,        3,
-                                EGL_LARGEST_PBUFFER, EGL_FALSE,
-                                EGL_VG_COLORSPACE, EGL_VG_COLORSPACE_LINEAR,
-                                EGL_VG_ALPHA_FORMAT, EGL_VG_ALPHA_FORMAT_PRE,
+  const EGLint pbufferFull[] = {EGL_WIDTH,
+                                4,
+                                EGL_HEIGHT,
+                                3,
+                                EGL_LARGEST_PBUFFER,
+                                EGL_FALSE,
+                                EGL_VG_COLORSPACE,
+                                EGL_VG_COLORSPACE_LINEAR,
+                                EGL_VG_ALPHA_FORMAT,
+                                EGL_VG_ALPHA_FORMAT_PRE,
                                 EGL_NONE};
   EGLSurface pbuffer = eglCreatePbufferSurface(display_, config_, pbufferFull);
   ASSERT_NE(pbuffer, EGL_NO_SURFACE);
@@ -171,9 +176,8 @@ TEST_F(VgiTest, PbufferSizesTheLibraryCannotStoreAreRefused) {
     ASSERT_EQ(vgiAllocNewSurface(0, &surface, c.width, c.height, 0), 1);
     StartLog();
     EGLint error = EGL_SUCCESS;
-    EXPECT_EQ(vgiAllocPBufferSurface(display_, config_, &surface, c.width, c.height, nullptr,
-                                     &error),
-              0);
+    EXPECT_EQ(
+        vgiAllocPBufferSurface(display_, config_, &surface, c.width, c.height, nullptr, &error), 0);
     EXPECT_EQ(error, EGL_BAD_ATTRIBUTE);
     EXPECT_EQ(CountLogged("eglCreatePbufferSurface"), 0);
     vgiDeleteSurfaceMem(display_, 0, &surface);

@@ -14,16 +14,6 @@ namespace {
 
 using VgiTraceTest = VgEglTest;
 
-std::vector<unsigned> TracedLines() {
-  std::vector<unsigned> lines;
-  for (int i = 0; i < thMessageCount(); ++i) {
-    TraceMessage m;
-    if (thMessage(i, &m))
-      lines.push_back(m.line);
-  }
-  return lines;
-}
-
 // The message of the unit's descriptor for `line`, as sent: mask 8, the unit's source
 // file and the three words 0.
 void ExpectDescriptor(int index, unsigned line, const char* text) {
@@ -97,9 +87,9 @@ void SweepSurfaceFailures(VgEglTest* test, EGLDisplay display, EGLConfig config,
     rcCallLogEnable(1);
     EGLint error = EGL_SUCCESS;
     wcFailAllocationsAfter(n);
-    const int made =
-        window ? vgiAllocWindowSurface(display, config, &surface, 4, 4, nullptr, &error)
-               : vgiAllocPBufferSurface(display, config, &surface, 4, 4, nullptr, &error);
+    const int made = window
+                         ? vgiAllocWindowSurface(display, config, &surface, 4, 4, nullptr, &error)
+                         : vgiAllocPBufferSurface(display, config, &surface, 4, 4, nullptr, &error);
     wcFailAllocationsAfter(-1);
     rcCallLogEnable(0);
     int creates = 0, destroys = 0;

@@ -159,9 +159,9 @@ VG_API_CALL void VG_API_ENTRY vgSeparableConvolve(VGImage dst, VGImage src, VGin
     return;
   FilterSettings s = call.Settings();
   call.Finish(lvImage::SeparableConvolve(call.Dst(), call.Src(), kernelWidth, kernelHeight, shiftX,
-                                         shiftY, kernelX, kernelY, NumberOf(scale),
-                                         NumberOf(bias), tilingMode, call.Context()->tileFillColor,
-                                         s.linear, s.premultiplied, s.channelMask));
+                                         shiftY, kernelX, kernelY, NumberOf(scale), NumberOf(bias),
+                                         tilingMode, call.Context()->tileFillColor, s.linear,
+                                         s.premultiplied, s.channelMask));
 }
 
 VG_API_CALL void VG_API_ENTRY vgGaussianBlur(VGImage dst, VGImage src, VGfloat stdDeviationX,
@@ -194,8 +194,7 @@ VG_API_CALL void VG_API_ENTRY vgLookup(VGImage dst, VGImage src, const VGubyte* 
 }
 
 VG_API_CALL void VG_API_ENTRY vgLookupSingle(VGImage dst, VGImage src, const VGuint* lookupTable,
-                                             VGImageChannel sourceChannel,
-                                             VGboolean outputLinear,
+                                             VGImageChannel sourceChannel, VGboolean outputLinear,
                                              VGboolean outputPremultiplied) VG_API_EXIT {
   FilterCall call(dst, src);
   if (!call.HandlesValid())

@@ -147,8 +147,7 @@ VG_API_CALL VGImage VG_API_ENTRY vgCreateImage(VGImageFormat format, VGint width
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
     return VG_INVALID_HANDLE;
   }
-  lvImage* image =
-      lvImage::Create(descriptor, width, height, static_cast<int>(allowedQuality));
+  lvImage* image = lvImage::Create(descriptor, width, height, static_cast<int>(allowedQuality));
   return AddToImageSet(ctx, image, LV_CHECK_LINE_CREATE_IMAGE);
 }
 
@@ -185,7 +184,7 @@ VG_API_CALL void VG_API_ENTRY vgClearImage(VGImage image, VGint x, VGint y, VGin
   const int side = ctx->useGL ? LV_IMAGE_IN_GL : LV_IMAGE_IN_MEMORY;
   // A clear of the whole image replaces every pixel: nothing needs to move.
   const bool ready = IsWholeImage(img, x, y, width, height) ? img->SetStorageState(side)
-                                                             : img->SyncStorage(side, false);
+                                                            : img->SyncStorage(side, false);
   if (!ready) {
     lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
     return;
@@ -257,8 +256,8 @@ VG_API_CALL VGImage VG_API_ENTRY vgChildImage(VGImage parent, VGint x, VGint y, 
   lvImage* p = ImageOf(parent);
   const VGint pw = p->GetWidth();
   const VGint ph = p->GetHeight();
-  if (x < 0 || x >= pw || y < 0 || y >= ph || width < 1 || height < 1 ||
-      !EndWithin(x, width, pw) || !EndWithin(y, height, ph)) {
+  if (x < 0 || x >= pw || y < 0 || y >= ph || width < 1 || height < 1 || !EndWithin(x, width, pw) ||
+      !EndWithin(y, height, ph)) {
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
     return VG_INVALID_HANDLE;
   }

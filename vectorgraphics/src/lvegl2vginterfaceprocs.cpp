@@ -50,18 +50,15 @@ uintptr_t& Word(void* record, int index) {
 }
 
 VGEGLDisplay* DisplayOf(void* display) {
-  return display ? reinterpret_cast<VGEGLDisplay*>(Word(display, LV_DISPLAY_WORD_VGDISPLAY))
-                 : NULL;
+  return display ? reinterpret_cast<VGEGLDisplay*>(Word(display, LV_DISPLAY_WORD_VGDISPLAY)) : NULL;
 }
 
 VGEGLContext* ContextOf(void* context) {
-  return context ? reinterpret_cast<VGEGLContext*>(Word(context, LV_CONTEXT_WORD_VGCONTEXT))
-                 : NULL;
+  return context ? reinterpret_cast<VGEGLContext*>(Word(context, LV_CONTEXT_WORD_VGCONTEXT)) : NULL;
 }
 
 VGEGLSurface* SurfaceOf(void* surface) {
-  return surface ? reinterpret_cast<VGEGLSurface*>(Word(surface, LV_SURFACE_WORD_VGSURFACE))
-                 : NULL;
+  return surface ? reinterpret_cast<VGEGLSurface*>(Word(surface, LV_SURFACE_WORD_VGSURFACE)) : NULL;
 }
 
 // The EGL display handle of a platform display record is its address.
@@ -166,18 +163,22 @@ bool ParseSurfaceAttributes(const EGLint* attributes, SurfaceKind kind, SurfaceC
 bool MakeSurfaceTarget(VGEGLSurface* record, const VGEGLDisplay* vgDisplay,
                        const SurfaceColorSpace& space, int width, int height,
                        const TraceDescriptor& imageTrace, const TraceDescriptor& drawableTrace) {
-  lvPixelFormat format = lvMakeSurfacePixelFormat(
-      vgDisplay->surfaceFormat, space.colorSpace != EGL_VG_COLORSPACE_LINEAR,
-      space.alphaFormat == EGL_VG_ALPHA_FORMAT_PRE);
+  lvPixelFormat format = lvMakeSurfacePixelFormat(vgDisplay->surfaceFormat,
+                                                  space.colorSpace != EGL_VG_COLORSPACE_LINEAR,
+                                                  space.alphaFormat == EGL_VG_ALPHA_FORMAT_PRE);
   lvImage* image = lvImage::CreateSurfaceImage(format, width, height, 0, false);
   if (!image) {
     Trace(imageTrace);
     return false;
   }
+  // Held across the wrap, so that the image goes exactly when no wrapper that
+  // could be made keeps it.
+  image->AddRef();
   lvDrawable* drawable = lvDrawable::WrapImage(image, LV_SURFACE_MASK_BITS);
+  if (image->Release() == 0)
+    delete image;
   if (!drawable) {
     Trace(drawableTrace);
-    delete image;
     return false;
   }
   drawable->AddRef();

@@ -52,7 +52,7 @@ enum { LV_SURFACE_MASK_BITS = 8 };
 
 // The library's record of a platform display.
 struct VGEGLDisplay {
-  void* displayRecord;         // the platform record; also the EGL display handle
+  void* displayRecord;          // the platform record; also the EGL display handle
   lvPixelFormat surfaceFormat;  // layout of every surface image (RGB 5-6-5)
 };
 
@@ -87,8 +87,8 @@ LV_VGI_API void vgiCloseDisplay(void* display);
 LV_VGI_API int vgiInitContext(void* display, void* context);
 LV_VGI_API int vgiWipeContext(void* context);
 LV_VGI_API int vgiMakeCurrent(void* display, void* draw, void* read, void* context);
-LV_VGI_API int vgiAllocNewSurface(uintptr_t ignored, void* surface, intptr_t width,
-                                  intptr_t height, uintptr_t ignored2);
+LV_VGI_API int vgiAllocNewSurface(uintptr_t ignored, void* surface, intptr_t width, intptr_t height,
+                                  uintptr_t ignored2);
 LV_VGI_API int vgiAllocWindowSurface(void* display, void* config, void* surface, intptr_t width,
                                      intptr_t height, const EGLint* attributes, EGLint* error);
 LV_VGI_API int vgiAllocPBufferSurface(void* display, void* config, void* surface, intptr_t width,
