@@ -41,8 +41,8 @@ TEST_F(ImageApiTest, CreateImageChecksFormatThenSizesAndQuality) {
       {VG_BW_1, 16384, 1, faster, VG_NO_ERROR},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.format << " " << c.width << "x" << c.height << " q"
-                                    << c.quality);
+    SCOPED_TRACE(testing::Message()
+                 << c.format << " " << c.width << "x" << c.height << " q" << c.quality);
     VGImage image =
         vgCreateImage(static_cast<VGImageFormat>(c.format), c.width, c.height, c.quality);
     EXPECT_EQ(vgGetError(), c.error);
@@ -103,9 +103,9 @@ TEST_F(ImageApiTest, ChildRectanglesMustLieInsideTheParent) {
     VGint x, y, width, height;
     bool valid;
   } cases[] = {
-      {9, 0, 1, 1, true},         {0, 0, 10, 10, true},      {10, 0, 1, 1, false},
-      {5, 0, 6, 1, false},        {-1, 0, 1, 1, false},      {0, 10, 1, 1, false},
-      {0, 0, 0, 1, false},        {0, 0, 1, 0, false},       {5, 5, INT_MAX, 1, false},
+      {9, 0, 1, 1, true},        {0, 0, 10, 10, true}, {10, 0, 1, 1, false},
+      {5, 0, 6, 1, false},       {-1, 0, 1, 1, false}, {0, 10, 1, 1, false},
+      {0, 0, 0, 1, false},       {0, 0, 1, 0, false},  {5, 5, INT_MAX, 1, false},
       {5, 5, 1, INT_MAX, false},
   };
   for (const Case& c : cases) {
@@ -159,8 +159,7 @@ TEST_F(ImageApiTest, SubDataChecksHandleFormatThenDataAndSize) {
       {"bad handle first", image + 4, nullptr, 99, 0, 0, VG_BAD_HANDLE_ERROR},
       {"then the format", image, nullptr, 99, 0, 0, VG_UNSUPPORTED_IMAGE_FORMAT_ERROR},
       {"NULL data", image, nullptr, VG_sRGBA_8888, 1, 1, VG_ILLEGAL_ARGUMENT_ERROR},
-      {"odd address, 32 bits", image, buffer + 1, VG_sRGBA_8888, 1, 1,
-       VG_ILLEGAL_ARGUMENT_ERROR},
+      {"odd address, 32 bits", image, buffer + 1, VG_sRGBA_8888, 1, 1, VG_ILLEGAL_ARGUMENT_ERROR},
       {"odd address, 16 bits", image, buffer + 1, VG_sRGB_565, 1, 1, VG_ILLEGAL_ARGUMENT_ERROR},
       {"two-byte address, 32 bits", image, buffer + 2, VG_sARGB_8888, 1, 1,
        VG_ILLEGAL_ARGUMENT_ERROR},
