@@ -96,6 +96,11 @@ TEST_F(VgiDispatch, LifecycleCallsArriveInOrderWithTheirRecords) {
   EXPECT_NE(winWords[6], 0u);
   EXPECT_EQ(static_cast<const uintptr_t*>(display_)[94], w(display_));
 
+  EXPECT_EQ(eglCreateWindowSurface(display_, config_, rcNativeWindowHandle(window), nullptr),
+            EGL_NO_SURFACE)
+      << "a second vector surface on one window";
+  EXPECT_EQ(eglGetError(), EGL_BAD_ALLOC);
+
   const int made = log_.count();
   ASSERT_TRUE(eglMakeCurrent(display_, win, win, context));
   EXPECT_EQ(eglGetCurrentContext(), context);

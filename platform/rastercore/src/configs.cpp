@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
-
 namespace rc {
 namespace {
 
@@ -287,8 +285,13 @@ bool chooseConfigs(const EGLint* attributes, const Config** out, int capacity, i
     if (ok)
       found[n++] = &c;
   }
-  std::sort(found, found + n,
-            [&wanted](const Config* a, const Config* b) { return sortsBefore(*a, *b, wanted); });
+  // A handful of entries: insertion sort.
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && sortsBefore(*found[j], *found[j - 1], wanted); --j) {
+      const Config* t = found[j];
+      found[j] = found[j - 1];
+      found[j - 1] = t;
+    }
   if (out) {
     const int copied = n < capacity ? n : (capacity > 0 ? capacity : 0);
     for (int i = 0; i < copied; ++i)

@@ -135,10 +135,11 @@ EGLSurface createVgSurface(DisplayRecord* d, SurfaceRecord* s, const EGLint* att
   return linkSurface(d, s);
 }
 
-bool windowInUse(DisplayRecord* d, EGLNativeWindowType w) {
+// A window takes one surface of each API: the vector library's surface makes its own
+// GL ES surface on the same window.
+bool windowInUse(DisplayRecord* d, EGLNativeWindowType w, Api api) {
   for (SurfaceRecord* s = d->surfaces; s; s = s->next)
-    if (s->kind == SurfaceKind::Window && s->api == Api::GlEs && s->nativeWindow == w &&
-        !s->destroyed)
+    if (s->kind == SurfaceKind::Window && s->api == api && s->nativeWindow == w && !s->destroyed)
       return true;
   return false;
 }
@@ -266,12 +267,12 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
     delete s;
     return fail(EGL_BAD_NATIVE_WINDOW, EGL_NO_SURFACE);
   }
-  if (vg)
-    return createVgSurface(d, s, attributes, true);
-  if (windowInUse(d, window)) {
+  if (windowInUse(d, window, s->api)) {
     delete s;
     return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
   }
+  if (vg)
+    return createVgSurface(d, s, attributes, true);
   if (!makeMesaSurface(s)) {
     delete s;
     return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
