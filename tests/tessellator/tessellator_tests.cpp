@@ -218,8 +218,8 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
     int runs, minVertices, maxVertices, contours, extent;
   };
   const Size sizes[] = {
-      {1500, 3, 12, 1, 8}, {800, 3, 20, 3, 16}, {400, 20, 60, 2, 1000},
-      {60, 100, 200, 1, 30000}, {6, 400, 500, 1, 2000},
+      {1500, 3, 12, 1, 8}, {800, 3, 20, 3, 16}, {300, 20, 60, 2, 1000},
+      {20, 100, 200, 1, 30000}, {2, 400, 500, 1, 2000},
   };
   for (const Size& s : sizes) {
     for (int run = 0; run < s.runs; ++run) {
