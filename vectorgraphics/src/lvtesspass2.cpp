@@ -18,7 +18,9 @@ int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) 
 
 }  // namespace
 
-lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) { Reset(1); }
+lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) {
+  Reset(1);
+}
 
 void lvSweepStatus::Reset(int newMode) {
   mode = newMode;
@@ -280,8 +282,8 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
   return true;
 }
 
-bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
-                                lvEventQueue* queue, lvArray2<lvTriangle, false>& triangles) {
+bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
+                                lvArray2<lvTriangle, false>& triangles) {
   if (failed)
     return false;
   output = &triangles;

@@ -62,8 +62,7 @@ class lvSweepStatus : public lvHeapObject {
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
   bool GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends);
-  bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
-                    lvEventQueue* queue);
+  bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
   bool AddUpper(int region, const lvSweepPoint& point);

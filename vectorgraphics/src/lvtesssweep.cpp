@@ -84,7 +84,9 @@ struct AlongSegment {
 // ---------------------------------------------------------------------------
 // Event queue
 
-lvEventQueue::lvEventQueue() : count(1) { entries.Resize(kQueueStartSlots); }
+lvEventQueue::lvEventQueue() : count(1) {
+  entries.Resize(kQueueStartSlots);
+}
 
 bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
   if (count >= entries.Size()) {
@@ -323,7 +325,8 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
     if (c.y < ylo || c.y > yhi)
       continue;
     // Cheap distance filter before the exact cell test (cells reach 0.71 raw).
-    double cross = dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
+    double cross =
+        dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
     if (PassesThroughPixel(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
