@@ -24,11 +24,11 @@ const int kQueueKeptSlots = 128;
 
 // Appends and reports whether the array really grew.
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
+bool AppendChecked(lvTessList<T>& list, const T& value) {
+  return list.Append(value);
 }
+
+const int kKeptElements = 4096;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -186,10 +186,11 @@ void lvSweepTriangulator::Reset(int newMode) {
   eventsDone = 0;
   error = 0;
   mode = newMode;
-  edgeEnds.resize(0);
-  segments.resize(0);
-  hotPixels.resize(0);
-  scratchPixels.resize(0);
+  edgeEnds.Release(kKeptElements);
+  segments.Release(kKeptElements);
+  hotPixels.Release(kKeptElements);
+  scratchPixels.Release(kKeptElements);
+  active.Release(kKeptElements);
 }
 
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
@@ -277,7 +278,6 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
 }
 
 bool lvSweepTriangulator::CollectSegments() {
-  lvArray2<int, false> active;
   lvSweepEvent event;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
@@ -287,7 +287,7 @@ bool lvSweepTriangulator::CollectSegments() {
     for (int i = 0; i < active.Size();) {
       if (segments[active[i]].q.x < event.point.x) {
         active[i] = active[active.Size() - 1];
-        active.resize(active.Size() - 1);
+        active.Truncate(active.Size() - 1);
       } else {
         ++i;
       }
@@ -319,7 +319,7 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
   int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
   double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
   double length = sqrt(dx * dx + dy * dy);
-  scratchPixels.resize(0);
+  scratchPixels.Clear();
   for (int i = first; i < n && hot[i].x <= xhi; ++i) {
     const lvSweepPoint& c = hot[i];
     if (c.y < ylo || c.y > yhi)
@@ -356,7 +356,7 @@ int lvSweepTriangulator::RunPass1() {
   int n = hotPixels.Size();
   std::sort(hot, hot + n, PixelLess);
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
-  hotPixels.resize(n);
+  hotPixels.Truncate(n);
   for (int i = 0; i < segments.Size(); ++i) {
     if (!SnapSegment(segments[i])) {
       error = 1;
