@@ -25,7 +25,9 @@ double YAt(const Edge& e, double x) {
   return e.y0 + (e.y1 - e.y0) * (x - e.x0) / (e.x1 - e.x0);
 }
 
-bool Rule(int winding, bool evenOdd) { return evenOdd ? (winding & 1) != 0 : winding != 0; }
+bool Rule(int winding, bool evenOdd) {
+  return evenOdd ? (winding & 1) != 0 : winding != 0;
+}
 
 }  // namespace
 
@@ -153,16 +155,16 @@ std::string Compare(const std::vector<Edge>& edges, bool evenOdd,
   // A fixed low-discrepancy sequence: irrational steps keep the samples off
   // the integer lattice the shapes are built on.
   for (int i = 0; i < samples; ++i) {
-    double u = std::fmod(0.5 + i * 0.6180339887498949, 1.0);
-    double v = std::fmod(0.5 + i * 0.7548776662466927, 1.0);
+    double u = std::fmod(0.3183098861837907 + i * 0.6180339887498949, 1.0);
+    double v = std::fmod(0.2360679774997897 + i * 0.7548776662466927, 1.0);
     double x = minX + u * (maxX - minX), y = minY + v * (maxY - minY);
     if (DistanceToEdges(edges, x, y) < margin)
       continue;
     int want = Covered(edges, evenOdd, x, y) ? 1 : 0;
     int have = TrianglesContaining(triangles, x, y);
     if (want != have) {
-      std::snprintf(text, sizeof text, "point (%.6f, %.6f): %d triangles, reference %d", x, y,
-                    have, want);
+      std::snprintf(text, sizeof text, "point (%.6f, %.6f): %d triangles, reference %d", x, y, have,
+                    want);
       return text;
     }
   }

@@ -36,16 +36,16 @@ inline lvWide128 lvWideMul(int64_t a, int64_t b) {
 inline lvWide128 lvWideSub(lvWide128 a, lvWide128 b) {
   uint64_t lo = a.lo - b.lo;
   uint64_t borrow = a.lo < b.lo ? 1 : 0;
-  lvWide128 r = {lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) -
-                                         static_cast<uint64_t>(b.hi) - borrow)};
+  lvWide128 r = {
+      lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) - static_cast<uint64_t>(b.hi) - borrow)};
   return r;
 }
 
 inline lvWide128 lvWideAdd(lvWide128 a, lvWide128 b) {
   uint64_t lo = a.lo + b.lo;
   uint64_t carry = lo < a.lo ? 1 : 0;
-  lvWide128 r = {lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) +
-                                         static_cast<uint64_t>(b.hi) + carry)};
+  lvWide128 r = {
+      lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) + static_cast<uint64_t>(b.hi) + carry)};
   return r;
 }
 
@@ -56,7 +56,9 @@ inline int lvWideSign(lvWide128 a) {
   return (a.hi > 0 || a.lo != 0) ? 1 : 0;
 }
 
-inline int lvWideCompare(lvWide128 a, lvWide128 b) { return lvWideSign(lvWideSub(a, b)); }
+inline int lvWideCompare(lvWide128 a, lvWide128 b) {
+  return lvWideSign(lvWideSub(a, b));
+}
 
 inline double lvWideToDouble(lvWide128 a) {
   return static_cast<double>(a.hi) * 18446744073709551616.0 + static_cast<double>(a.lo);
@@ -64,6 +66,17 @@ inline double lvWideToDouble(lvWide128 a) {
 
 // Sign of the z component of (b - a) x (c - a): +1 when c lies to the left
 // of the direction a -> b, -1 to the right, 0 on the line.
+// Most calls are decided in double precision: each product is within a
+// relative 2^-53 of the truth, so a difference larger than 2^-50 of their
+// sum has the right sign; only the close calls take the exact route.
 inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+  double left = static_cast<double>(bx - ax) * static_cast<double>(cy - ay);
+  double right = static_cast<double>(by - ay) * static_cast<double>(cx - ax);
+  double det = left - right;
+  double bound = (left < 0 ? -left : left) + (right < 0 ? -right : right);
+  if (det > bound * 8.9e-16)
+    return 1;
+  if (det < -bound * 8.9e-16)
+    return -1;
   return lvWideSign(lvWideSub(lvWideMul(bx - ax, cy - ay), lvWideMul(by - ay, cx - ax)));
 }

@@ -2,9 +2,131 @@
 
 #include "lvdebug.h"
 
-TriangleStripper::TriangleStripper() { strips.Resize(1); }
+namespace {
+const int kIndexStartSlots = 64;
+}
 
-TriangleStripper::~TriangleStripper() { strips.Clear(); }
+TriangleStripper::TriangleStripper() : indexUsed(0), indexValid(true) {
+  strips.Resize(1);
+  OpenEdge empty = {0, 0, 0, 0, -1};
+  index.Resize(kIndexStartSlots);
+  if (index.Size() != kIndexStartSlots)
+    indexValid = false;
+  for (int i = 0; i < index.Size(); ++i)
+    index[i] = empty;
+}
+
+TriangleStripper::OpenEdge TriangleStripper::MakeEdge(const lvVector2& a, const lvVector2& b,
+                                                      int strip) {
+  OpenEdge e = {a.x.Raw(), a.y.Raw(), b.x.Raw(), b.y.Raw(), strip};
+  if (e.bx < e.ax || (e.bx == e.ax && e.by < e.ay)) {
+    e.ax = b.x.Raw();
+    e.ay = b.y.Raw();
+    e.bx = a.x.Raw();
+    e.by = a.y.Raw();
+  }
+  return e;
+}
+
+uint32_t TriangleStripper::Hash(const OpenEdge& e) {
+  uint32_t h = 2166136261u;
+  const int32_t words[4] = {e.ax, e.ay, e.bx, e.by};
+  for (int i = 0; i < 4; ++i) {
+    h ^= static_cast<uint32_t>(words[i]);
+    h *= 16777619u;
+    h ^= h >> 15;
+  }
+  return h;
+}
+
+bool TriangleStripper::Grow() {
+  lvArray2<OpenEdge> old;
+  old.Swap(index);
+  OpenEdge empty = {0, 0, 0, 0, -1};
+  index.Resize(old.Size() * 2);
+  if (index.Size() != old.Size() * 2)
+    return false;
+  for (int i = 0; i < index.Size(); ++i)
+    index[i] = empty;
+  indexUsed = 0;
+  for (int i = 0; i < old.Size(); ++i) {
+    if (old[i].strip >= 0) {
+      uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
+      uint32_t slot = Hash(old[i]) & mask;
+      while (index[static_cast<int>(slot)].strip != -1)
+        slot = (slot + 1) & mask;
+      index[static_cast<int>(slot)] = old[i];
+      ++indexUsed;
+    }
+  }
+  return true;
+}
+
+bool TriangleStripper::Offer(const lvVector2& a, const lvVector2& b, int strip) {
+  if ((indexUsed + 1) * 2 > index.Size() && !Grow())
+    return false;
+  OpenEdge e = MakeEdge(a, b, strip);
+  uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
+  uint32_t slot = Hash(e) & mask;
+  while (index[static_cast<int>(slot)].strip != -1)
+    slot = (slot + 1) & mask;
+  index[static_cast<int>(slot)] = e;
+  ++indexUsed;
+  return true;
+}
+
+// Adds or removes the open edges a strip offers: all three of a lone
+// triangle, else the last one.
+void TriangleStripper::OfferEdges(int s, bool add) {
+  if (!indexValid)
+    return;
+  const lvArray2<lvVector2>& strip = strips[s];
+  int n = strip.Size();
+  if (n < 3)
+    return;
+  int pairs[3][2] = {{n - 2, n - 1}, {0, 1}, {0, 2}};
+  int count = n == 3 ? 3 : 1;
+  for (int k = 0; k < count; ++k) {
+    const lvVector2& a = strip[pairs[k][0]];
+    const lvVector2& b = strip[pairs[k][1]];
+    if (add) {
+      if (!Offer(a, b, s)) {
+        indexValid = false;
+        return;
+      }
+      continue;
+    }
+    OpenEdge key = MakeEdge(a, b, s);
+    uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
+    for (uint32_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+      OpenEdge& e = index[static_cast<int>(slot)];
+      if (e.strip == -1)
+        break;
+      if (e.strip == s && e.ax == key.ax && e.ay == key.ay && e.bx == key.bx && e.by == key.by) {
+        e.strip = -2;
+        break;
+      }
+    }
+  }
+}
+
+int TriangleStripper::FirstStripWith(const lvVector2& a, const lvVector2& b) const {
+  OpenEdge key = MakeEdge(a, b, 0);
+  uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
+  int best = -1;
+  for (uint32_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+    const OpenEdge& e = index[static_cast<int>(slot)];
+    if (e.strip == -1)
+      return best;
+    if (e.strip >= 0 && e.ax == key.ax && e.ay == key.ay && e.bx == key.bx && e.by == key.by &&
+        (best < 0 || e.strip < best))
+      best = e.strip;
+  }
+}
+
+TriangleStripper::~TriangleStripper() {
+  strips.Clear();
+}
 
 // One attempt against the open edge (P, Q) = the strip's last two vertices.
 bool TriangleStripper::TryOpenEdge(lvArray2<lvVector2>& strip, const lvTriangle& t) {
@@ -61,15 +183,40 @@ bool TriangleStripper::TryExtendStrip(lvArray2<lvVector2>& strip, const lvTriang
 }
 
 void TriangleStripper::AddTriangle(const lvTriangle& t) {
-  for (int i = 0; i < strips.Size(); ++i) {
-    if (TryExtendStrip(strips[i], t))
-      return;
+  if (!indexValid) {
+    for (int i = 0; i < strips.Size(); ++i) {
+      if (TryExtendStrip(strips[i], t))
+        return;
+    }
+  } else {
+    // The first strip that accepts: an empty strip 0, else the lowest strip
+    // offering one of the triangle's edges.
+    int first = strips[0].Size() == 0 ? 0 : -1;
+    if (first < 0) {
+      const int candidates[3] = {FirstStripWith(t.v0, t.v1), FirstStripWith(t.v1, t.v2),
+                                 FirstStripWith(t.v2, t.v0)};
+      for (int k = 0; k < 3; ++k) {
+        if (candidates[k] >= 0 && (first < 0 || candidates[k] < first))
+          first = candidates[k];
+      }
+    }
+    if (first >= 0) {
+      OfferEdges(first, false);
+      bool taken = TryExtendStrip(strips[first], t);
+      DEBUGCHK(taken);
+      OfferEdges(first, true);
+      if (taken)
+        return;
+    }
   }
   lvArray2<lvVector2> fresh;
   bool taken = TryExtendStrip(fresh, t);
   DEBUGCHK(taken);
   (void)taken;
+  int before = strips.Size();
   strips.Append(fresh);
+  if (strips.Size() == before + 1)
+    OfferEdges(before, true);
 }
 
 void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {

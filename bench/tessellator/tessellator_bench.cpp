@@ -1,0 +1,177 @@
+// Tessellation speed on typical polygon sets, against Debian's GLU
+// tessellator on the same sets when it is available. Every lvcanvas run
+// reports "vs_glu": its time per polygon divided by GLU's (below 1 is faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "lvtessellator.h"
+
+#if LV_BENCH_WITH_GLU
+#include <GL/glu.h>
+#endif
+
+namespace {
+
+typedef std::vector<std::vector<int>> Contours;
+
+Contours Star() {
+  Contours c(1);
+  for (int i = 0; i < 5; ++i) {
+    double a = 3.14159265358979 / 2 + i * 4 * 3.14159265358979 / 5;
+    c[0].push_back(int(64 + 60 * std::cos(a)));
+    c[0].push_back(int(64 + 60 * std::sin(a)));
+  }
+  return c;
+}
+
+Contours Random(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Contours c(1);
+  for (int i = 0; i < 2 * n; ++i)
+    c[0].push_back(int(rng() % 129));
+  return c;
+}
+
+// Ten glyph-like shapes: rings and bars with holes, on the 0..128 grid the
+// GL route uses.
+Contours TextLike() {
+  Contours c;
+  for (int g = 0; g < 10; ++g) {
+    int ox = (g % 5) * 25, oy = (g / 5) * 60;
+    std::vector<int> outer, inner;
+    for (int i = 0; i < 24; ++i) {
+      double a = 6.283185307179586 * i / 24;
+      outer.push_back(ox + 11 + int(10 * std::cos(a)));
+      outer.push_back(oy + 20 + int(18 * std::sin(a)));
+      inner.push_back(ox + 11 + int(5 * std::cos(-a)));
+      inner.push_back(oy + 20 + int(12 * std::sin(-a)));
+    }
+    c.push_back(outer);
+    c.push_back(inner);
+    c.push_back({ox, oy + 45, ox + 20, oy + 45, ox + 20, oy + 50, ox, oy + 50});
+  }
+  return c;
+}
+
+int RunLv(lvStripTessellator& t, const Contours& contours, int mode) {
+  t.Begin(mode);
+  for (const std::vector<int>& c : contours) {
+    size_t n = c.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      size_t j = (i + 1) % n;
+      t.AddEdge(c[2 * i], c[2 * i + 1], c[2 * j], c[2 * j + 1]);
+    }
+  }
+  t.Finish();
+  t.StripTriangles();
+  return t.GetStripVertexCount();
+}
+
+#if LV_BENCH_WITH_GLU
+struct GluSink {
+  std::vector<GLdouble*> combined;
+  int vertices = 0;
+};
+
+void GLAPIENTRY GluBegin(GLenum, void*) {}
+void GLAPIENTRY GluEnd(void*) {}
+void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}  // forces separate triangles
+void GLAPIENTRY GluVertex(void*, void* data) {
+  ++static_cast<GluSink*>(data)->vertices;
+}
+void GLAPIENTRY GluCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
+  GLdouble* v = new GLdouble[3]{coords[0], coords[1], coords[2]};
+  static_cast<GluSink*>(data)->combined.push_back(v);
+  *out = v;
+}
+
+int RunGlu(GLUtesselator* tess, const Contours& contours, int mode,
+           std::vector<std::vector<GLdouble>>& storage) {
+  GluSink sink;
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE,
+                  mode == 0 ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
+  gluTessBeginPolygon(tess, &sink);
+  for (size_t k = 0; k < contours.size(); ++k) {
+    gluTessBeginContour(tess);
+    std::vector<GLdouble>& xyz = storage[k];
+    for (size_t i = 0; i < xyz.size() / 3; ++i)
+      gluTessVertex(tess, &xyz[3 * i], &xyz[3 * i]);
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  for (GLdouble* v : sink.combined)
+    delete[] v;
+  return sink.vertices;
+}
+
+double GluSecondsPerPolygon(const Contours& contours, int mode) {
+  GLUtesselator* tess = gluNewTess();
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluBegin));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluEnd));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluVertex));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
+                  reinterpret_cast<void(GLAPIENTRY*)()>(GluEdgeFlag));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluCombine));
+  gluTessNormal(tess, 0, 0, 1);
+  std::vector<std::vector<GLdouble>> storage;
+  for (const std::vector<int>& c : contours) {
+    std::vector<GLdouble> xyz;
+    for (size_t i = 0; i < c.size() / 2; ++i) {
+      xyz.push_back(c[2 * i]);
+      xyz.push_back(c[2 * i + 1]);
+      xyz.push_back(0);
+    }
+    storage.push_back(xyz);
+  }
+  int runs = 0;
+  auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (elapsed < 0.2 || runs < 3) {
+    benchmark::DoNotOptimize(RunGlu(tess, contours, mode, storage));
+    ++runs;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  gluDeleteTess(tess);
+  return elapsed / runs;
+}
+#endif
+
+void Tessellate(benchmark::State& state, Contours (*make)(), int mode) {
+  Contours contours = make();
+  lvStripTessellator tessellator;
+  int strip = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(strip = RunLv(tessellator, contours, mode));
+  double lvSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["strip_vertices"] = strip;
+#if LV_BENCH_WITH_GLU
+  state.counters["vs_glu"] = lvSeconds / GluSecondsPerPolygon(contours, mode);
+#else
+  (void)lvSeconds;
+#endif
+}
+
+Contours Random40() {
+  return Random(40, 40);
+}
+Contours Random500() {
+  return Random(500, 500);
+}
+
+BENCHMARK_CAPTURE(Tessellate, star_nonzero, Star, 0);
+BENCHMARK_CAPTURE(Tessellate, star_evenodd, Star, 1);
+BENCHMARK_CAPTURE(Tessellate, random40_nonzero, Random40, 0);
+BENCHMARK_CAPTURE(Tessellate, random40_evenodd, Random40, 1);
+BENCHMARK_CAPTURE(Tessellate, random500_nonzero, Random500, 0);
+BENCHMARK_CAPTURE(Tessellate, random500_evenodd, Random500, 1);
+BENCHMARK_CAPTURE(Tessellate, text_nonzero, TextLike, 0);
+BENCHMARK_CAPTURE(Tessellate, text_evenodd, TextLike, 1);
+
+}  // namespace
