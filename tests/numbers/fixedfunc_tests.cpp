@@ -115,8 +115,10 @@ TEST(SquareRoot, IntSqrtIsFloorOfScaledRoot) {
 }
 
 TEST(SquareRoot, NumberRootIsCloseToTrueRoot) {
-  for (int32_t raw = 1; raw > 0 && raw < INT32_MAX - 1000; raw = raw + raw / 3 + 7)
-    EXPECT_NEAR(lvSqrt(R(raw)).Raw(), sqrt(raw / 65536.0) * 65536.0, 2.0) << raw;
+  for (int64_t raw = 1; raw <= INT32_MAX; raw = raw + raw / 3 + 7) {
+    EXPECT_NEAR(lvSqrt(R(int32_t(raw))).Raw(), sqrt(raw / 65536.0) * 65536.0, 2.0) << raw;
+  }
+  EXPECT_NEAR(lvSqrt(lvNumber::Max).Raw(), sqrt(INT32_MAX / 65536.0) * 65536.0, 2.0);
 }
 
 // The 64-bit root is rounded half up over the whole range; below 2^62 it is
