@@ -205,6 +205,34 @@ TEST_F(VgiTest, SurfaceAllocatorsWithoutTheirRecordsReportBadParameter) {
   vgiDeleteSurfaceMem(display_, 0, &surface);
 }
 
+TEST_F(VgiTest, FailedEglCreationsAreReportedAndLeaveNothing) {
+  // A display the platform does not know: choosing the configuration fails, so no
+  // context is made.
+  FakeRecord unknownDisplay;
+  ASSERT_EQ(vgiInitDisplay(&unknownDisplay), 1);
+  FakeRecord context;
+  EXPECT_EQ(vgiInitContext(&unknownDisplay, &context), 0);
+  EXPECT_EQ(context.words[4], 0u);
+  EXPECT_EQ(context.words[5], 0u);
+  FakeRecord surface;
+  ASSERT_EQ(vgiAllocNewSurface(0, &surface, 4, 4, 0), 1);
+  EGLint error = EGL_SUCCESS;
+  EXPECT_EQ(vgiAllocPBufferSurface(&unknownDisplay, config_, &surface, 4, 4, nullptr, &error), 0);
+  EXPECT_NE(error, EGL_SUCCESS);
+  vgiCloseDisplay(&unknownDisplay);
+
+  // A native window that does not exist: the GL window surface is refused, and its error
+  // comes back.
+  surface.words[3] = 0x1234;
+  error = EGL_SUCCESS;
+  StartLog();
+  EXPECT_EQ(vgiAllocWindowSurface(display_, config_, &surface, 4, 4, nullptr, &error), 0);
+  EXPECT_EQ(error, EGL_BAD_NATIVE_WINDOW);
+  EXPECT_EQ(CountLogged("eglCreateWindowSurface"), 1);
+  EXPECT_EQ(surface.words[6], 0u);
+  vgiDeleteSurfaceMem(display_, 0, &surface);
+}
+
 TEST_F(VgiTest, DisplayRecordComesAndGoes) {
   EXPECT_EQ(vgiInitDisplay(nullptr), 0);
   FakeRecord display;
