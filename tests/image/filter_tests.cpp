@@ -201,7 +201,7 @@ TEST(ImageFilter, ChannelMaskChangesOnlyTheSelectedChannels) {
     invert[i] = lvNumber::MinusOne;
   for (int i : {16, 17, 18, 19})
     invert[i] = lvNumber::One;
-  Held rgb(Pattern(3, 3));
+  Held rgb(MakeImage(1, 3, 3));
   rgb->ClearSoftware(Levels8(1, 2, 3, 255, 1), 0, 0, 3, 3);
   ASSERT_TRUE(lvImage::ColorMatrix(rgb.get(), src, invert, false, false, 8));
   for (int y = 0; y < 3; ++y)

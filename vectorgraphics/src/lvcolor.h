@@ -96,3 +96,5 @@ class lvColor {
 };
 
 lvColor operator*(lvNumber n, const lvColor& c);
+
+static_assert(sizeof(lvColor) == 20, "lvColor is five 32-bit words");
