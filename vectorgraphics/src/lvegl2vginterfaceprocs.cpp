@@ -351,7 +351,7 @@ int vgiAllocWindowSurface(void* display, void* /*config*/, void* surface, intptr
   }
   record->displayRecord = display;
   EGLNativeWindowType window =
-      reinterpret_cast<EGLNativeWindowType>(Word(surface, LV_SURFACE_WORD_WINDOW));
+      static_cast<EGLNativeWindowType>(Word(surface, LV_SURFACE_WORD_WINDOW));
   EGLConfig config;
   if (!ChooseVectorConfig(display, &config)) {
     SetError(error, EGL_BAD_CONFIG);
