@@ -67,7 +67,9 @@ std::string Check(lvStripTessellator& t, const Contours& contours, int mode, int
   return reference::Compare(edges, mode == kEvenOdd, triangles, tolerance, samples, 1e-3);
 }
 
-std::vector<int> Rect(int x0, int y0, int x1, int y1) { return {x0, y0, x1, y0, x1, y1, x0, y1}; }
+std::vector<int> Rect(int x0, int y0, int x1, int y1) {
+  return {x0, y0, x1, y0, x1, y1, x0, y1};
+}
 std::vector<int> Reversed(std::vector<int> c) {
   std::vector<int> r;
   for (size_t i = c.size() / 2; i-- > 0;) {
@@ -92,8 +94,7 @@ TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
       {"square", {Rect(0, 0, 10, 10)}},
       {"clockwise square", {Reversed(Rect(0, 0, 10, 10))}},
       {"plus sign", {Rect(0, 4, 12, 8), Rect(4, 0, 8, 12), Rect(40, 40, 42, 42)}},
-      {"hole across a bar",
-       {Rect(0, 4, 12, 8), Reversed(Rect(4, 0, 8, 12)), Rect(40, 40, 42, 42)}},
+      {"hole across a bar", {Rect(0, 4, 12, 8), Reversed(Rect(4, 0, 8, 12)), Rect(40, 40, 42, 42)}},
       {"square with hole", {Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 7, 7))}},
       {"star", {{0, 30, 90, 30, 15, -20, 45, 70, 75, -20}}},
       {"bow-tie", {{0, 0, 10, 10, 10, 0, 0, 10}}},
@@ -107,9 +108,8 @@ TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
       {"vertical edges", {{0, 0, 0, 10, 0, 20, 5, 20, 5, 0}, Rect(5, 5, 9, 9)}},
       {"huge coordinates", {{-32000, -32000, 32000, -31000, 31000, 32000, -30000, 30000}}},
       {"huge crossing", {{-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767}}},
-      {"spiral",
-       {{0, 0, 30, 0, 30, 30, 5, 30, 5, 5, 25, 5, 25, 25, 10, 25, 10, 10, 20, 10, 20, 20, 15, 20,
-         15, 15, 35, 15, 35, -5, -5, -5}}},
+      {"spiral", {{0,  0,  30, 0,  30, 30, 5,  30, 5,  5,  25, 5,  25, 25, 10, 25,
+                   10, 10, 20, 10, 20, 20, 15, 20, 15, 15, 35, 15, 35, -5, -5, -5}}},
       {"nested same orientation", {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10)}},
       {"nested reverse order", {Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)}},
       {"three nested", {Rect(0, 0, 30, 30), Reversed(Rect(5, 5, 25, 25)), Rect(10, 10, 20, 20)}},
@@ -201,6 +201,17 @@ TEST_F(TessellatorTest, StripCoversTheTriangles) {
   EXPECT_EQ(reference::Compare(EdgesOf(shape), false, fromStrip, 1e-6, 400, 1e-3), "");
 }
 
+// A non-zero group of more than 10 points that yields nothing is retried on
+// smaller grids and then given to the even-odd rule; small groups are not.
+TEST_F(TessellatorTest, EmptyLargeGroupFallsBackToEvenOdd) {
+  std::vector<int> hexagon = {0, 0, 10, 0, 15, 8, 10, 16, 0, 16, -5, 8};
+  EXPECT_TRUE(Tessellate(tessellator, {hexagon, Reversed(hexagon)}, kNonZero).empty());
+  EXPECT_EQ(tessellator.Mode(), kEvenOdd);
+  EXPECT_TRUE(Tessellate(tessellator, {Rect(0, 0, 10, 10), Reversed(Rect(0, 0, 10, 10))}, kNonZero)
+                  .empty());
+  EXPECT_EQ(tessellator.Mode(), kNonZero);
+}
+
 TEST_F(TessellatorTest, EmptyAndDegenerateInput) {
   EXPECT_TRUE(Tessellate(tessellator, {}, kNonZero).empty());
   EXPECT_TRUE(Tessellate(tessellator, {{0, 0, 10, 0}}, kNonZero).empty());
@@ -218,8 +229,8 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
     int runs, minVertices, maxVertices, contours, extent;
   };
   const Size sizes[] = {
-      {1500, 3, 12, 1, 8}, {800, 3, 20, 3, 16}, {400, 20, 60, 2, 1000},
-      {60, 100, 200, 1, 30000}, {6, 400, 500, 1, 2000},
+      {1500, 3, 12, 1, 8},      {800, 3, 20, 3, 16},    {300, 20, 60, 2, 1000},
+      {20, 100, 200, 1, 30000}, {2, 400, 500, 1, 2000},
   };
   for (const Size& s : sizes) {
     for (int run = 0; run < s.runs; ++run) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-lvVector2 P(int x, int y) { return lvVector2(lvNumber::FromInt(x), lvNumber::FromInt(y)); }
+lvVector2 P(int x, int y) {
+  return lvVector2(lvNumber::FromInt(x), lvNumber::FromInt(y));
+}
 
 lvTriangle T(lvVector2 a, lvVector2 b, lvVector2 c) {
   lvTriangle t;
@@ -34,7 +36,9 @@ Key KeyOf(lvVector2 a, lvVector2 b, lvVector2 c) {
   std::sort(k.begin(), k.end());
   return k;
 }
-bool Degenerate(lvVector2 a, lvVector2 b, lvVector2 c) { return a == b || b == c || a == c; }
+bool Degenerate(lvVector2 a, lvVector2 b, lvVector2 c) {
+  return a == b || b == c || a == c;
+}
 
 TEST(TriangleStripperTest, JoinCases) {
   lvVector2 a = P(0, 0), b = P(1, 0), c = P(0, 1), d = P(1, 1), e = P(5, 5), f = P(6, 5);

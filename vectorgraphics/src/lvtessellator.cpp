@@ -20,7 +20,9 @@ const int kFewPoints = 10;
 const int kEarlyCloseMin = 3;
 const int kEarlyCloseMax = 13;
 
-bool SamePoint(const lvTessVertex& a, const lvTessVertex& b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(const lvTessVertex& a, const lvTessVertex& b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 bool Within1(lvNumber a, lvNumber b) {
   int64_t d = a.RawWide() - b.RawWide();
@@ -142,10 +144,9 @@ void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // A contour that comes back to its first (or, after a lead-in, its
     // second) point closes itself; for l = 3 .. 13 the point-1 test of
     // l = n - 1 comes before the point-0 test of l = n.
-    bool closesAtSecond = n >= kEarlyCloseMin + 1 && n <= kEarlyCloseMax + 1 &&
-                          SamePoint(end, points[1]);
-    bool closesAtFirst =
-        n >= kEarlyCloseMin && n <= kEarlyCloseMax && SamePoint(end, points[0]);
+    bool closesAtSecond =
+        n >= kEarlyCloseMin + 1 && n <= kEarlyCloseMax + 1 && SamePoint(end, points[1]);
+    bool closesAtFirst = n >= kEarlyCloseMin && n <= kEarlyCloseMax && SamePoint(end, points[0]);
     if (closesAtSecond || closesAtFirst) {
       AppendPoint(x1, y1);
       EndContour();
@@ -424,7 +425,9 @@ void lvTessellator::TessellateGroup() {
 
 lvStripTessellator::lvStripTessellator() : strip(new (lvHeap) lvArray2<lvVector2>()) {}
 
-lvStripTessellator::~lvStripTessellator() { lvDelete(strip); }
+lvStripTessellator::~lvStripTessellator() {
+  lvDelete(strip);
+}
 
 void lvStripTessellator::StripTriangles() {
   if (!strip)
@@ -435,7 +438,9 @@ void lvStripTessellator::StripTriangles() {
   stripper.BuildStrip(*strip);
 }
 
-int lvStripTessellator::GetStripVertexCount() const { return strip ? strip->Size() : 0; }
+int lvStripTessellator::GetStripVertexCount() const {
+  return strip ? strip->Size() : 0;
+}
 
 int lvStripTessellator::CopyStripVertices(lvNumber* destination) const {
   int count = GetStripVertexCount();

@@ -24,11 +24,11 @@ const int kQueueKeptSlots = 128;
 
 // Appends and reports whether the array really grew.
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
+bool AppendChecked(lvTessList<T>& list, const T& value) {
+  return list.Append(value);
 }
+
+const int kKeptElements = 4096;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -84,7 +84,9 @@ struct AlongSegment {
 // ---------------------------------------------------------------------------
 // Event queue
 
-lvEventQueue::lvEventQueue() : count(1) { entries.Resize(kQueueStartSlots); }
+lvEventQueue::lvEventQueue() : count(1) {
+  entries.Resize(kQueueStartSlots);
+}
 
 bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
   if (count >= entries.Size()) {
@@ -184,10 +186,11 @@ void lvSweepTriangulator::Reset(int newMode) {
   eventsDone = 0;
   error = 0;
   mode = newMode;
-  edgeEnds.resize(0);
-  segments.resize(0);
-  hotPixels.resize(0);
-  scratchPixels.resize(0);
+  edgeEnds.Release(kKeptElements);
+  segments.Release(kKeptElements);
+  hotPixels.Release(kKeptElements);
+  scratchPixels.Release(kKeptElements);
+  active.Release(kKeptElements);
 }
 
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
@@ -275,7 +278,6 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
 }
 
 bool lvSweepTriangulator::CollectSegments() {
-  lvArray2<int, false> active;
   lvSweepEvent event;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
@@ -285,7 +287,7 @@ bool lvSweepTriangulator::CollectSegments() {
     for (int i = 0; i < active.Size();) {
       if (segments[active[i]].q.x < event.point.x) {
         active[i] = active[active.Size() - 1];
-        active.resize(active.Size() - 1);
+        active.Truncate(active.Size() - 1);
       } else {
         ++i;
       }
@@ -317,13 +319,14 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
   int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
   double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
   double length = sqrt(dx * dx + dy * dy);
-  scratchPixels.resize(0);
+  scratchPixels.Clear();
   for (int i = first; i < n && hot[i].x <= xhi; ++i) {
     const lvSweepPoint& c = hot[i];
     if (c.y < ylo || c.y > yhi)
       continue;
     // Cheap distance filter before the exact cell test (cells reach 0.71 raw).
-    double cross = dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
+    double cross =
+        dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
     if (PassesThroughPixel(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
@@ -353,7 +356,7 @@ int lvSweepTriangulator::RunPass1() {
   int n = hotPixels.Size();
   std::sort(hot, hot + n, PixelLess);
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
-  hotPixels.resize(n);
+  hotPixels.Truncate(n);
   for (int i = 0; i < segments.Size(); ++i) {
     if (!SnapSegment(segments[i])) {
       error = 1;

@@ -124,7 +124,9 @@ int TriangleStripper::FirstStripWith(const lvVector2& a, const lvVector2& b) con
   }
 }
 
-TriangleStripper::~TriangleStripper() { strips.Clear(); }
+TriangleStripper::~TriangleStripper() {
+  strips.Clear();
+}
 
 // One attempt against the open edge (P, Q) = the strip's last two vertices.
 bool TriangleStripper::TryOpenEdge(lvArray2<lvVector2>& strip, const lvTriangle& t) {
