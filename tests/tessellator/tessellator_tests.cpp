@@ -2,12 +2,14 @@
 // checked against the independent reference of polygon_reference.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "lvtessellator.h"
 #include "polygon_reference.h"
+#include "wincore/testhooks.h"
 
 namespace {
 
@@ -210,6 +212,67 @@ TEST_F(TessellatorTest, EmptyLargeGroupFallsBackToEvenOdd) {
   EXPECT_TRUE(Tessellate(tessellator, {Rect(0, 0, 10, 10), Reversed(Rect(0, 0, 10, 10))}, kNonZero)
                   .empty());
   EXPECT_EQ(tessellator.Mode(), kNonZero);
+}
+
+// Failing the Nth allocation, for every N a run makes: no crash, and what
+// comes out (triangles and strip) is either nothing or lies inside the shape
+// without overlaps; afterwards the same object tessellates correctly again.
+TEST_F(TessellatorTest, AllocationFailuresNeverYieldForeignGeometry) {
+  Contours shape = {Rect(0, 0, 20, 20),
+                    Reversed(Rect(5, 5, 15, 15)),
+                    {30, 0, 40, 10, 40, 0, 30, 10},
+                    Rect(2, 8, 18, 12)};
+  std::vector<reference::Edge> edges = EdgesOf(shape);
+  unsigned long start = wcAllocationCount();
+  Tessellate(tessellator, shape, kNonZero);
+  tessellator.StripTriangles();
+  long total = long(wcAllocationCount() - start);
+  ASSERT_GT(total, 0);
+  for (long n = 0; n <= total; ++n) {
+    wcFailAllocationsAfter(n);
+    std::vector<reference::Triangle> triangles = Tessellate(tessellator, shape, kNonZero);
+    tessellator.StripTriangles();
+    int count = tessellator.GetStripVertexCount();
+    std::vector<lvNumber> xy(2 * size_t(count) + 2);
+    wcFailAllocationsAfter(-1);
+    tessellator.CopyStripVertices(xy.data());
+    std::vector<reference::Triangle> fromStrip;
+    for (int i = 2; i < count; ++i) {
+      reference::Triangle t;
+      for (int k = 0; k < 3; ++k) {
+        t.x[k] = xy[2 * (i - 2 + k)].Raw() / 65536.0;
+        t.y[k] = xy[2 * (i - 2 + k) + 1].Raw() / 65536.0;
+      }
+      fromStrip.push_back(t);
+    }
+    for (int i = 0; i < 300; ++i) {
+      double x = -1 + 42 * std::fmod(0.318 + i * 0.6180339887, 1.0);
+      double y = -1 + 22 * std::fmod(0.236 + i * 0.7548776662, 1.0);
+      if (reference::DistanceToEdges(edges, x, y) < 1e-3)
+        continue;
+      int limit = reference::Covered(edges, false, x, y) ? 1 : 0;
+      ASSERT_LE(reference::TrianglesContaining(triangles, x, y), limit) << n;
+      ASSERT_LE(reference::TrianglesContaining(fromStrip, x, y), limit) << n;
+    }
+  }
+  EXPECT_EQ(Check(tessellator, shape, kNonZero), "");
+}
+
+// A tessellator whose sweep engine could not be made at construction makes
+// one per group and still gives the right triangles.
+TEST(TessellatorConstruction, FailedAllocationsAtConstruction) {
+  Contours shape = {Rect(0, 0, 20, 20), Reversed(Rect(5, 5, 15, 15))};
+  for (long n = 0; n < 40; ++n) {
+    wcFailAllocationsAfter(n);
+    lvStripTessellator* t = new lvStripTessellator();
+    wcFailAllocationsAfter(-1);
+    if (!t)
+      continue;
+    EXPECT_EQ(Check(*t, shape, kNonZero), "") << n;
+    t->StripTriangles();
+    EXPECT_TRUE(t->GetStripVertexCount() == 0 || t->GetStripVertexCount() >= 8) << n;
+    delete t;
+  }
 }
 
 TEST_F(TessellatorTest, EmptyAndDegenerateInput) {

@@ -89,7 +89,8 @@ lvTessellator::lvTessellator()
       smallStep(lvNumber::FromRaw(kSmallStepRaw)),
       core(new lvSweepTriangulator()),
       mode(0),
-      contourCounter(0) {
+      contourCounter(0),
+      outOfMemory(false) {
   if (core && !core->IsValid()) {
     delete core;
     core = NULL;
@@ -114,6 +115,7 @@ void lvTessellator::Begin(int newMode) {
     core->Reset(newMode);
   contourCounter = 0;
   mode = newMode;
+  outOfMemory = false;
 }
 
 void lvTessellator::AppendPoint(int64_t x, int64_t y) {
@@ -123,7 +125,10 @@ void lvTessellator::AppendPoint(int64_t x, int64_t y) {
   v.y = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(y) << 16));
   v.contour = contourCounter;
   v.orientation = 0;
+  int before = points.Size();
   points.Append(v);
+  if (points.Size() != before + 1)
+    outOfMemory = true;
 }
 
 void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -167,6 +172,8 @@ void lvTessellator::EndContour() {
   int orientation = lvTessContourOrientation(points.Data(), count);
   lvTessVertexList contour;
   contour.Append(points.Data(), count);
+  if (contour.Size() != count)
+    outOfMemory = true;
   for (int i = 0; i < contour.Size(); ++i) {
     contour[i].contour = contourCounter;
     contour[i].orientation = orientation;
@@ -189,7 +196,10 @@ void lvTessellator::EndContour() {
   if (contour.Size() > 2) {
     if (mode == 0)
       CloseWithNestedRule(contour);
+    int before = contours.Size();
     contours.Append(contour);
+    if (contours.Size() != before + 1 || contours[before].Size() != contour.Size())
+      outOfMemory = true;
   }
   points.Clear();
   ++contourCounter;
@@ -221,17 +231,35 @@ void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
     contours.remove(contours.Size() - 1, 1);
 }
 
+void lvTessellator::AppendContour(const lvTessVertexList& contour) {
+  int before = points.Size();
+  points.Append(contour);
+  if (points.Size() != before + contour.Size())
+    outOfMemory = true;
+}
+
+void lvTessellator::AppendTriangles(const lvArray2<lvTriangle, false>& found) {
+  int before = triangles.Size();
+  triangles.Append(found);
+  if (triangles.Size() != before + found.Size())
+    outOfMemory = true;
+}
+
 void lvTessellator::Finish() {
   EndContour();
   if (mode == 1 || contours.Size() < 3) {
     for (int c = 0; c < contours.Size(); ++c)
-      points.Append(contours[c]);
+      AppendContour(contours[c]);
     TessellateGroup();
     points.Clear();
   } else {
     TessellateGrouped();
   }
   contours.Clear();
+  // Geometry that lost points or triangles on the way would draw something
+  // else than the caller's shape: draw nothing instead.
+  if (outOfMemory)
+    triangles.Clear();
 }
 
 // Contours whose boxes overlap, directly or through others, are tessellated
@@ -242,8 +270,10 @@ void lvTessellator::TessellateGrouped() {
   lvArray2<int, false> parent;
   boxes.Resize(n);
   parent.Resize(n);
-  if (boxes.Size() != n || parent.Size() != n)
+  if (boxes.Size() != n || parent.Size() != n) {
+    outOfMemory = true;
     return;
+  }
   for (int c = 0; c < n; ++c) {
     lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
     const lvTessVertexList& contour = contours[c];
@@ -273,7 +303,7 @@ void lvTessellator::TessellateGrouped() {
     points.Clear();
     for (int c = seed; c < n; ++c) {
       if (FindRoot(parent, c) == seed)
-        points.Append(contours[c]);
+        AppendContour(contours[c]);
     }
     TessellateGroup();
     points.Clear();
@@ -378,21 +408,27 @@ void lvTessellator::TessellateGroup() {
     engine = temporary;
   }
   savedPoints = points;
+  if (savedPoints.Size() != points.Size())
+    outOfMemory = true;
   lvArray2<lvTriangle, false> found;
   for (;;) {
     lvNumber step = savedPoints.Size() > kLargeGroupPoints ? largeStep : smallStep;
     found.Clear();
     bool swept = false;
-    if (!SnapPoints(step))
+    if (!SnapPoints(step)) {
+      outOfMemory = true;
       break;
+    }
     if (mode == 0)
       RemoveRepeatedPoints();
-    if (!Attempt(engine, found, &swept))
+    if (!Attempt(engine, found, &swept)) {
+      outOfMemory = true;
       break;
+    }
     bool retry;
     if (swept) {
       if (points.Size() <= kFewPoints || found.Size() > 0) {
-        triangles.Append(found);
+        AppendTriangles(found);
         break;
       }
       largeStep -= lvNumber::FromRaw(kLargeStepDecrement);
@@ -407,7 +443,7 @@ void lvTessellator::TessellateGroup() {
     if (retry)
       continue;
     if (mode == 1) {
-      triangles.Append(found);
+      AppendTriangles(found);
       break;
     }
     // Non-zero never came through: even-odd for the rest of the polygon.

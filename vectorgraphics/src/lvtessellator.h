@@ -59,6 +59,8 @@ class lvTessellator : public lvHeapObject {
 
  protected:
   void AppendPoint(int64_t x, int64_t y);
+  void AppendContour(const lvTessVertexList& contour);
+  void AppendTriangles(const lvArray2<lvTriangle, false>& found);
   void CloseWithNestedRule(lvTessVertexList& contour);
   void TessellateGrouped();
   void RemoveRepeatedPoints();
@@ -74,6 +76,7 @@ class lvTessellator : public lvHeapObject {
   lvTessVertexList savedPoints;
   int mode;
   int contourCounter;
+  bool outOfMemory;  // an allocation failed since Begin: Finish yields nothing
 };
 
 class lvStripTessellator final : public lvTessellator {
