@@ -9,14 +9,18 @@
 // How to allocate:
 //   1. Objects: derive the class from lvHeapObject, then `new T(...)` yields
 //      NULL on failure (no constructor runs) and `delete p` releases it.
-//   2. Buffers of plain elements: `T* p = new (lvHeap) T[n];` (NULL on failure,
+//   2. Buffers of plain elements: `T* p = lvNewArray<T>(n);` (NULL on failure,
 //      including when n * sizeof(T) overflows), released with lvDeleteArray(p).
+//      `new (lvHeap) T[n]` also works for counts that cannot overflow, but the
+//      language throws for an overflowing count, so never use it with one that
+//      comes from a caller.
 //   3. Objects of classes that cannot derive: `new (lvHeap) T(...)`, released
 //      with lvDelete(p).
 // Byte counts are size_t so that no count is ever truncated on its way down.
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <new>
 #include <type_traits>
@@ -72,7 +76,21 @@ void lvDelete(T* object) {
   lvFree(const_cast<void*>(static_cast<const volatile void*>(object)));
 }
 
-// Releases a buffer made with `new (lvHeap) T[n]`. Only for element types
+// A default-initialised buffer of count plain elements; NULL when there is no
+// memory or count * sizeof(T) does not fit.
+template <class T>
+T* lvNewArray(size_t count) {
+  static_assert(std::is_trivially_destructible<T>::value,
+                "lvNewArray is for buffers of plain elements");
+  if (count > SIZE_MAX / sizeof(T))
+    return NULL;
+  void* block = lvMemAlloc(count * sizeof(T));
+  if (!block)
+    return NULL;
+  return ::new (block) T[count];
+}
+
+// Releases a buffer made with lvNewArray or `new (lvHeap) T[n]`. Only for element types
 // without destructors, whose arrays carry no hidden count.
 template <class T>
 void lvDeleteArray(T* buffer) {

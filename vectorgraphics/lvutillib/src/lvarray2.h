@@ -110,11 +110,16 @@ class lvArray2 {
       Check(false, 756);
       return;
     }
+    if (n > MaxElements()) {
+      ReportResizeFailed(n);
+      return;
+    }
     int oldSize = size_;
     resize(n);
     if (size_ != n)
       return;
-    for (int k = oldSize; k < n; ++k)
+    // Unsigned bounds: the count of new slots is never larger than n.
+    for (uint32_t k = static_cast<uint32_t>(oldSize); k < static_cast<uint32_t>(n); ++k)
       ::new (static_cast<void*>(data_ + k)) T();
   }
 
@@ -327,9 +332,16 @@ class lvArray2 {
     Check(false, 988);
   }
 
+  // The most elements a block can hold: no object may exceed PTRDIFF_MAX bytes.
+  static constexpr int MaxElements() {
+    return PTRDIFF_MAX / sizeof(T) < static_cast<size_t>(INT32_MAX)
+               ? static_cast<int>(PTRDIFF_MAX / sizeof(T))
+               : INT32_MAX;
+  }
+
   // n * sizeof(T) without overflow.
   static bool ByteCount(int n, size_t* bytes) {
-    if (n < 0 || static_cast<size_t>(n) > SIZE_MAX / sizeof(T))
+    if (n < 0 || n > MaxElements())
       return false;
     *bytes = static_cast<size_t>(n) * sizeof(T);
     return true;
