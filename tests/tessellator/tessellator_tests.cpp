@@ -72,6 +72,11 @@ std::string Check(lvStripTessellator& t, const Contours& contours, int mode, int
 std::vector<int> Rect(int x0, int y0, int x1, int y1) {
   return {x0, y0, x1, y0, x1, y1, x0, y1};
 }
+// Clockwise from the lower left corner, up first: the corner order in which
+// an enclosing rectangle makes an enclosed one redundant.
+std::vector<int> RectUpFirst(int x0, int y0, int x1, int y1) {
+  return {x0, y0, x0, y1, x1, y1, x1, y0};
+}
 std::vector<int> Reversed(std::vector<int> c) {
   std::vector<int> r;
   for (size_t i = c.size() / 2; i-- > 0;) {
@@ -112,9 +117,14 @@ TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
       {"huge crossing", {{-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767}}},
       {"spiral", {{0,  0,  30, 0,  30, 30, 5,  30, 5,  5,  25, 5,  25, 25, 10, 25,
                    10, 10, 20, 10, 20, 20, 15, 20, 15, 15, 35, 15, 35, -5, -5, -5}}},
-      {"nested same orientation", {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10)}},
-      {"nested reverse order", {Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)}},
+      {"nested same orientation", {RectUpFirst(2, 2, 8, 8), RectUpFirst(0, 0, 10, 10)}},
+      {"nested reverse order", {RectUpFirst(0, 0, 10, 10), RectUpFirst(2, 2, 8, 8)}},
       {"three nested", {Rect(0, 0, 30, 30), Reversed(Rect(5, 5, 25, 25)), Rect(10, 10, 20, 20)}},
+      {"nested pair over a hole",
+       {Rect(0, 0, 30, 30), RectUpFirst(10, 10, 20, 20), RectUpFirst(5, 5, 25, 25)}},
+      {"twice through the second point",
+       {{0, 2, -3, -3, -4, 2, 4, 1, -3, -3, 1, 3, -3, 2, -1, 1, 1, 3}}},
+      {"back to the start twice", {{0, 0, 10, 0, 10, 10, 0, 0, -10, 0, -10, -10, 0, 0, 5, -8}}},
   };
   for (const ShapeCase& c : cases) {
     EXPECT_EQ(Check(tessellator, c.contours, kNonZero), "") << c.name << " non-zero";

@@ -116,6 +116,7 @@ void lvTessellator::Begin(int newMode) {
   contourCounter = 0;
   mode = newMode;
   outOfMemory = false;
+  enclosedBy.Clear();
 }
 
 void lvTessellator::AppendPoint(int64_t x, int64_t y) {
@@ -145,14 +146,26 @@ void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     AppendPoint(x1, y1);
     return;
   }
-  if (mode != 1) {
-    // A contour that comes back to its first (or, after a lead-in, its
-    // second) point closes itself; for l = 3 .. 13 the point-1 test of
-    // l = n - 1 comes before the point-0 test of l = n.
+  if (mode != 1 && SamePoint(start, points[n - 1])) {
+    // A contour that comes back to its first point closes itself; one that
+    // comes back to its second point closes the loop from there, and the
+    // lead-in edge from the first point goes on as the next contour. For
+    // l = 3 .. 13 the point-1 test of l = n - 1 comes before the point-0
+    // test of l = n.
     bool closesAtSecond =
         n >= kEarlyCloseMin + 1 && n <= kEarlyCloseMax + 1 && SamePoint(end, points[1]);
     bool closesAtFirst = n >= kEarlyCloseMin && n <= kEarlyCloseMax && SamePoint(end, points[0]);
-    if (closesAtSecond || closesAtFirst) {
+    if (closesAtSecond) {
+      lvTessVertex leadIn = points[0];
+      AppendPoint(x1, y1);
+      points.remove(0, 1);
+      EndContour();
+      AppendPoint(static_cast<int64_t>(leadIn.x.Raw() >> 16),
+                  static_cast<int64_t>(leadIn.y.Raw() >> 16));
+      AppendPoint(x1, y1);
+      return;
+    }
+    if (closesAtFirst) {
       AppendPoint(x1, y1);
       EndContour();
       return;
@@ -200,13 +213,17 @@ void lvTessellator::EndContour() {
     contours.Append(contour);
     if (contours.Size() != before + 1 || contours[before].Size() != contour.Size())
       outOfMemory = true;
+    int none = -1;
+    enclosedBy.Append(none);
   }
   points.Clear();
   ++contourCounter;
 }
 
 // A rectangle that strictly encloses the previous rectangle, with the same
-// orientation and corner order, makes it redundant under non-zero.
+// orientation and corner order, makes it redundant under non-zero as long as
+// no other contour reaches into it; that is only known at Finish, so the
+// inner one is marked here and dropped there (DropEnclosedRectangles).
 void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
   if (n.Size() != 5 || contours.Size() == 0)
     return;
@@ -227,8 +244,47 @@ void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
   const lvTessVertex& p2 = p[(d + 2) % 5];
   const lvTessVertex& p3 = p[(d + 3) % 5];
   if (n0.x < p0.x && n0.y < p0.y && n1.x < p1.x && n1.y > p1.y && n2.x > p2.x && n2.y > p2.y &&
-      n3.x > p3.x && n3.y < p3.y)
-    contours.remove(contours.Size() - 1, 1);
+      n3.x > p3.x && n3.y < p3.y && enclosedBy.Size() == contours.Size())
+    enclosedBy[contours.Size() - 1] = contours.Size();
+}
+
+lvTessBox lvTessellator::BoxOf(const lvTessVertexList& contour) {
+  lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
+  for (int i = 0; i < contour.Size(); ++i) {
+    int32_t x = contour[i].x.Raw(), y = contour[i].y.Raw();
+    box.minX = x < box.minX ? x : box.minX;
+    box.minY = y < box.minY ? y : box.minY;
+    box.maxX = x > box.maxX ? x : box.maxX;
+    box.maxY = y > box.maxY ? y : box.maxY;
+  }
+  return box;
+}
+
+// Inside an enclosed rectangle only it and its encloser wind (twice, the
+// same way) unless a third contour's box reaches in; only then does dropping
+// it keep every point's fill.
+void lvTessellator::DropEnclosedRectangles() {
+  if (enclosedBy.Size() != contours.Size())
+    return;
+  for (int c = contours.Size() - 1; c >= 0; --c) {
+    int encloser = enclosedBy[c];
+    if (encloser < 0)
+      continue;
+    lvTessBox box = BoxOf(contours[c]);
+    bool alone = true;
+    for (int o = 0; o < contours.Size() && alone; ++o) {
+      if (o != c && o != encloser && BoxesOverlap(box, BoxOf(contours[o])))
+        alone = false;
+    }
+    if (!alone)
+      continue;
+    contours.remove(c, 1);
+    enclosedBy.remove(c, 1);
+    for (int k = 0; k < enclosedBy.Size(); ++k) {
+      if (enclosedBy[k] > c)
+        --enclosedBy[k];
+    }
+  }
 }
 
 void lvTessellator::AppendContour(const lvTessVertexList& contour) {
@@ -247,6 +303,8 @@ void lvTessellator::AppendTriangles(const lvArray2<lvTriangle, false>& found) {
 
 void lvTessellator::Finish() {
   EndContour();
+  if (mode == 0)
+    DropEnclosedRectangles();
   if (mode == 1 || contours.Size() < 3) {
     for (int c = 0; c < contours.Size(); ++c)
       AppendContour(contours[c]);
@@ -256,6 +314,7 @@ void lvTessellator::Finish() {
     TessellateGrouped();
   }
   contours.Clear();
+  enclosedBy.Clear();
   // Geometry that lost points or triangles on the way would draw something
   // else than the caller's shape: draw nothing instead.
   if (outOfMemory)
@@ -275,15 +334,7 @@ void lvTessellator::TessellateGrouped() {
     return;
   }
   for (int c = 0; c < n; ++c) {
-    lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
-    const lvTessVertexList& contour = contours[c];
-    for (int i = 0; i < contour.Size(); ++i) {
-      int32_t x = contour[i].x.Raw(), y = contour[i].y.Raw();
-      box.minX = x < box.minX ? x : box.minX;
-      box.minY = y < box.minY ? y : box.minY;
-      box.maxX = x > box.maxX ? x : box.maxX;
-      box.maxY = y > box.maxY ? y : box.maxY;
-    }
+    lvTessBox box = BoxOf(contours[c]);
     boxes[c] = box;
     parent[c] = c;
   }
