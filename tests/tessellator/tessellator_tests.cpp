@@ -124,6 +124,7 @@ TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
        {Rect(0, 0, 30, 30), RectUpFirst(10, 10, 20, 20), RectUpFirst(5, 5, 25, 25)}},
       {"twice through the second point",
        {{0, 2, -3, -3, -4, 2, 4, 1, -3, -3, 1, 3, -3, 2, -1, 1, 1, 3}}},
+      {"lap then a detour", {{3, 0, -2, -1, -2, 0, 3, 0, -2, -1, -2, 0, -2, -1, -2, 3, -3, 1}}},
       {"back to the start twice", {{0, 0, 10, 0, 10, 10, 0, 0, -10, 0, -10, -10, 0, 0, 5, -8}}},
   };
   for (const ShapeCase& c : cases) {

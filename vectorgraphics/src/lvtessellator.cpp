@@ -198,7 +198,9 @@ void lvTessellator::EndContour() {
     for (int j = 3; j <= count / 2; ++j) {
       if (!SamePoint(contour[j], contour[0]))
         continue;
-      bool repeated = true;
+      // The second lap must come back to the start as well (or end the
+      // contour, whose closing edge does); else it is a detour, not a lap.
+      bool repeated = 2 * j == count || SamePoint(contour[2 * j], contour[0]);
       for (int k = 0; k < j && repeated; ++k)
         repeated = SamePoint(contour[k], contour[j + k]);
       if (repeated)
