@@ -194,6 +194,32 @@ TEST_F(TessellatorTest, FourEdgeSquareClosesItselfUnderNonZero) {
   }
 }
 
+// Edges that do not come back to the start: the contour closes itself with
+// the edge from its last point to its first.
+TEST_F(TessellatorTest, OpenContoursCloseFromLastToFirstPoint) {
+  const std::vector<int> open[] = {
+      {0, 0, 10, 0, 10, 10, 5, 10, 10, 10, 5, 10},
+      {0, 0, 10, 0, 10, 10, 0, 10, 10, 10, 0, 10, 10, 10},
+  };
+  for (const std::vector<int>& c : open) {
+    for (int mode : {kNonZero, kEvenOdd}) {
+      tessellator.Begin(mode);
+      for (size_t i = 0; i + 3 < c.size(); i += 2)
+        tessellator.AddEdge(c[i], c[i + 1], c[i + 2], c[i + 3]);
+      tessellator.Finish();
+      std::vector<reference::Triangle> triangles;
+      for (int i = 0; i < tessellator.Triangles().Size(); ++i) {
+        const lvTriangle& s = tessellator.Triangles()[i];
+        triangles.push_back({{s.v0.x.ToFloat(), s.v1.x.ToFloat(), s.v2.x.ToFloat()},
+                             {s.v0.y.ToFloat(), s.v1.y.ToFloat(), s.v2.y.ToFloat()}});
+      }
+      // The same points as a closed contour.
+      EXPECT_EQ(reference::Compare(EdgesOf({c}), mode == kEvenOdd, triangles, 1e-6, 300, 1e-3), "")
+          << mode;
+    }
+  }
+}
+
 TEST_F(TessellatorTest, StripCoversTheTriangles) {
   Contours shape = {Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 7, 7)), Rect(20, 0, 25, 5)};
   std::vector<reference::Triangle> triangles = Tessellate(tessellator, shape, kNonZero);

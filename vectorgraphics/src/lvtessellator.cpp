@@ -374,8 +374,14 @@ void lvTessellator::RemoveRepeatedPoints() {
     } else if (before >= 0 && SamePoint(points[before], points[i]) &&
                points[before].contour == points[i].contour) {
       int last = points.Size() - 1;
+      // x, y, x, y at the end of a contour that closes on y: the closing
+      // edge takes over, so the last three points go. On a contour that
+      // does not end where it starts this would change the closing edge.
+      int first = last;
+      while (first > 0 && points[first - 1].contour == points[last].contour)
+        --first;
       if (i == last - 1 && SamePoint(points[prev], points[last]) &&
-          points[prev].contour == points[last].contour)
+          points[prev].contour == points[last].contour && SamePoint(points[first], points[last]))
         points.remove(prev, 3);
       else
         points.remove(before, 2);
