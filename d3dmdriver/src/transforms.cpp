@@ -217,6 +217,7 @@ void DeviceContext::SetMaterial(const MaterialRecord& material, uint32_t valueFo
   material_ = material;
   if (!IsDriverValueFormat(valueFormat))
     return;
+  materialFormat_ = valueFormat;
   const uint32_t* colors[3] = {material.ambient, material.diffuse, material.specular};
   const GLenum names[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
   for (int i = 0; i < 3; ++i) {
