@@ -119,24 +119,59 @@ lvNumber ClampedNumber(int64_t raw) {
   return lvNumber::FromRaw(raw >= kClampLimit ? kClampedRaw : Low32(raw));
 }
 
-// The per-pixel terms of the radial gradient that its footprint reuses.
+// The radial gradient in paint space relative to the centre: radius r, focus
+// fc (already inside the circle), pixel q, and the two columns of the
+// surface-to-paint matrix (the step of q per pixel in x and in y).
+struct RadialInput {
+  lvNumber r;
+  lvVector2 fc;
+  lvVector2 q;
+  lvVector2 cx;
+  lvVector2 cy;
+};
+
+// The terms of one pixel that its footprint reuses.
 struct RadialTerms {
-  lvVector2 fc;   // focus relative to the centre
+  lvVector2 fc;
   lvVector2 d;    // pixel relative to the focus
   int64_t r2;     // r^2
   int64_t cross;  // d x fc
   int64_t s;      // the root of the discriminant
+  int64_t den;    // r^2 - |fc|^2
 };
 
-// The change of g along one column of the surface-to-paint matrix (the step
-// of p per pixel in x or in y).
-int64_t RadialSlope(const RadialTerms& t, const lvVector2& column, int64_t den, int denShift) {
+// The change of g along one matrix column.
+int64_t RadialSlope(const RadialTerms& t, const lvVector2& column) {
   if (t.s == 0)
     return 0;
   const int64_t along =
       WrapSub64(Mul64(t.r2, Dot64(t.d, column)), Mul64(t.cross, Cross64(column, t.fc)));
   const int64_t numerator = WrapAdd64(Dot64(t.fc, column), DivScaled(along, 16, t.s));
-  return DivScaled(numerator, denShift, den);
+  return DivScaled(numerator, 16, t.den);
+}
+
+// g and f from the focal-circle formula; den must not be 0.
+void RadialCore(const RadialInput& in, int64_t den, lvNumber& g, lvNumber& f) {
+  RadialTerms t;
+  t.fc = in.fc;
+  t.den = den;
+  t.r2 = (in.r.RawWide() * in.r.RawWide()) >> 16;
+  t.d = in.q - in.fc;
+  t.cross = Cross64(in.q, in.fc);
+  const int64_t disc = WrapSub64(Mul64(t.r2, Dot64(t.d, t.d)), Mul64(t.cross, t.cross));
+  t.s = Sqrt64(Magnitude64(disc));
+  g = ClampedNumber(DivScaled(WrapAdd64(Dot64(t.fc, t.d), t.s), 16, den));
+  const int64_t gx = RadialSlope(t, in.cx);
+  const int64_t gy = RadialSlope(t, in.cy);
+  f = ClampedNumber(SqrtNonNegative64(WrapAdd64(Mul64(gx, gx), Mul64(gy, gy))));
+}
+
+lvNumber ShiftSaturated(lvNumber v, int k) {
+  return lvSatFromWide(v.RawWide() * (int64_t(1) << k));
+}
+
+lvVector2 ShiftSaturated(const lvVector2& v, int k) {
+  return lvVector2(ShiftSaturated(v.x, k), ShiftSaturated(v.y, k));
 }
 
 }  // namespace
@@ -178,39 +213,38 @@ void lvPixelPipe::RadialGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
     return;
   }
   const lvVector2 c = paint->radialCenter;
-  RadialTerms t;
-  t.fc = paint->radialFocus - c;
-  const lvNumber limit = kFocusLimit * r;
-  const lvNumber length = t.fc.Length();
-  if (length > limit)
-    t.fc = t.fc * (limit / length);
-
-  t.r2 = (r.RawWide() * r.RawWide()) >> 16;
-  const int64_t den16 = WrapSub64(t.r2, Dot64(t.fc, t.fc));
-  // With r^2 and |fc|^2 too close for 16.16, divide by the difference of the
-  // exact squares (32 fraction bits) instead.
-  int64_t den = den16;
-  int denShift = 16;
-  if (den16 == 0) {
-    den = WrapSub64(r.RawWide() * r.RawWide(), WrapAdd64(t.fc.x.RawWide() * t.fc.x.RawWide(),
-                                                         t.fc.y.RawWide() * t.fc.y.RawWide()));
-    denShift = 32;
-    if (den == 0)
-      return;
-  }
-
-  const lvVector2 q = lvTransformPoint(surfaceToPaint, lvVector2(x, y)) - c;
-  t.d = q - t.fc;
-  t.cross = Cross64(q, t.fc);
-  const int64_t disc = WrapSub64(Mul64(t.r2, Dot64(t.d, t.d)), Mul64(t.cross, t.cross));
-  t.s = Sqrt64(Magnitude64(disc));
-
-  const int64_t quotient = DivScaled(WrapAdd64(Dot64(t.fc, t.d), t.s), denShift, den);
-  g = ClampedNumber(quotient);
-
   const lvMatrix3& m = surfaceToPaint;
-  const int64_t gx = RadialSlope(t, lvVector2(m[0][0], m[1][0]), den, denShift);
-  const int64_t gy = RadialSlope(t, lvVector2(m[0][1], m[1][1]), den, denShift);
-  f = ClampedNumber(SqrtNonNegative64(WrapAdd64(Mul64(gx, gx), Mul64(gy, gy))));
-  DEBUGCHK_LINE(f >= lvNumber::Zero, 633);
+  RadialInput in;
+  in.r = r;
+  in.fc = paint->radialFocus - c;
+  const lvNumber limit = kFocusLimit * r;
+  const lvNumber length = in.fc.Length();
+  if (length > limit)
+    in.fc = in.fc * (limit / length);
+  in.q = lvTransformPoint(m, lvVector2(x, y)) - c;
+  in.cx = lvVector2(m[0][0], m[1][0]);
+  in.cy = lvVector2(m[0][1], m[1][1]);
+
+  const int64_t den = WrapSub64((r.RawWide() * r.RawWide()) >> 16, Dot64(in.fc, in.fc));
+  if (den != 0) {
+    RadialCore(in, den, g, f);
+    return;
+  }
+  const int64_t exactDen = WrapSub64(
+      r.RawWide() * r.RawWide(),
+      WrapAdd64(in.fc.x.RawWide() * in.fc.x.RawWide(), in.fc.y.RawWide() * in.fc.y.RawWide()));
+  if (exactDen == 0)
+    return;
+  // r is below 256 raw units here. g is unchanged when the whole figure is
+  // scaled, so scale r up to about one half; a pixel or step that saturates
+  // on the way lies far enough out for its results to be clamped anyway.
+  const int k = 16 - BitLength64(r.RawWide());
+  in.r = ShiftSaturated(in.r, k);
+  in.fc = ShiftSaturated(in.fc, k);
+  in.q = ShiftSaturated(in.q, k);
+  in.cx = ShiftSaturated(in.cx, k);
+  in.cy = ShiftSaturated(in.cy, k);
+  const int64_t scaledDen = WrapSub64((in.r.RawWide() * in.r.RawWide()) >> 16, Dot64(in.fc, in.fc));
+  if (scaledDen > 0)
+    RadialCore(in, scaledDen, g, f);
 }
