@@ -182,9 +182,40 @@ TEST(ColorRamp, BoxFilterAveragesTheRampOverTheFootprint) {
             SCOPED_TRACE(::testing::Message() << "g " << g << " f " << f);
             const lvColor c = pipe.ColorRamp(N(g), N(f));
             EXPECT_EQ(c.GetFlags(), pre ? 3 : 1);
-            // The integral keeps 16 fraction bits before it is divided by f.
-            EXPECT_RGBA_NEAR(RgbaOf(c), reference.Filtered(D(N(g)), D(N(f))),
-                             1e-3 + 4.0 / 65536 / f);
+            EXPECT_RGBA_NEAR(RgbaOf(c), reference.Filtered(D(N(g)), D(N(f))), 1e-3);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(checks.Failed()) << checks.Text();
+}
+
+TEST(ColorRamp, NarrowFootprintsOfLongGradientsKeepTheirPrecision) {
+  // A footprint of a few raw units is what a gradient some ten thousand
+  // pixels long has; near stops and period ends the box straddles them.
+  const int32_t footprints[] = {1, 2, 3, 33, 65};
+  const double gs[] = {0.1, 0.4, 0.5, 0.77, 1.0, 2.0, -1.0};
+  CheckWatcher checks;
+  for (const RampCase& ramp : kRamps) {
+    for (int spread : kSpreads) {
+      SCOPED_TRACE(::testing::Message() << ramp.name << " spread 0x" << std::hex << spread);
+      lvPaint paint;
+      LoadRamp(paint, *ramp.stops);
+      paint.spreadMode = spread;
+      lvPixelPipe pipe;
+      pipe.SetPaint(&paint);
+      const ReferenceRamp reference(*ramp.stops, spread, true);
+      for (double g0 : gs) {
+        for (int32_t f : footprints) {
+          for (int32_t shift : {-40, -1, 0, 1, 40}) {
+            const lvNumber g = lvNumber::FromRaw(N(g0).Raw() + shift);
+            SCOPED_TRACE(::testing::Message() << std::dec << "g raw " << g.Raw() << " f raw " << f);
+            const lvColor c = pipe.ColorRamp(g, lvNumber::FromRaw(f));
+            // The box [g - f/2, g + f/2] with f/2 truncated to whole raw units.
+            const double a = (g.Raw() - f / 2) / 65536.0;
+            const Rgba expected = reference.Mean(a, a + f / 65536.0);
+            EXPECT_RGBA_NEAR(RgbaOf(c), expected, 2e-3);
           }
         }
       }
