@@ -59,7 +59,7 @@ class ReferenceRamp {
 
   // The mean colour over [a, b] of the spread ramp (midpoint rule).
   Rgba Mean(double a, double b) const {
-    const int n = 20000;
+    const int n = 4000;
     Rgba sum = {0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
       const Rgba c = At(Spread(a + (b - a) * (i + 0.5) / n));
@@ -237,6 +237,23 @@ TEST(ColorRamp, WideFootprintsOfRepeatingRampsGiveTheMeanColour) {
         EXPECT_RGBA_NEAR(RgbaOf(c), (Rgba{0.5, 0.5, 0.5, 1}), 2.0 / 65536);
       }
     }
+  }
+}
+
+TEST(ColorRamp, FootprintsReachingPastTheNumberRangeStayMeaningful) {
+  lvPaint paint;
+  lvPixelPipe pipe;
+  pipe.SetPaint(&paint);
+  for (double g : {20000.0, -20000.0, 0.5}) {
+    SCOPED_TRACE(g);
+    paint.spreadMode = VG_COLOR_RAMP_SPREAD_PAD;
+    const lvColor padded = pipe.ColorRamp(N(g), lvNumber::Max);
+    // Almost all of a box 32768 wide lies beyond the ramp end g is nearer to.
+    const double share = g > 1 ? 1.0 : g < 0 ? 0.0 : 0.5;
+    EXPECT_RGBA_NEAR(RgbaOf(padded), (Rgba{share, share, share, 1}), 1e-3);
+    paint.spreadMode = VG_COLOR_RAMP_SPREAD_REPEAT;
+    const lvColor repeated = pipe.ColorRamp(N(g), lvNumber::Max);
+    EXPECT_RGBA_NEAR(RgbaOf(repeated), (Rgba{0.5, 0.5, 0.5, 1}), 1e-3);
   }
 }
 

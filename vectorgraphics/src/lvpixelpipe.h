@@ -114,5 +114,5 @@ class lvPixelPipe {
   // so that trapezoid areas and rectangles are exact.
   void IntegrateWide(lvNumber a, lvNumber b, int64_t out[4]) const;
   // The integral over [x, y] of period `period` of a repeating ramp.
-  void IntegratePeriod(lvNumber period, lvNumber x, lvNumber y, int64_t out[4]) const;
+  void IntegratePeriod(int64_t period, lvNumber x, lvNumber y, int64_t out[4]) const;
 };

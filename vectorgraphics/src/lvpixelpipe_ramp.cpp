@@ -21,9 +21,15 @@ int64_t WrapAdd64(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-// out += colour x length x scale, per channel, exact in 64 bits.
-void AddProduct(int64_t out[4], const lvColor& c, lvNumber length, int scale) {
-  const int64_t l = length.RawWide() * scale;
+// A raw 64-bit parameter clamped into [0, 1].
+lvNumber NumberIn01(int64_t raw) {
+  return lvNumber::FromRaw(static_cast<int32_t>(raw < 0 ? 0 : raw > 65536 ? 65536 : raw));
+}
+
+// out += colour x length x scale, per channel, exact in 64 bits (length in
+// raw units).
+void AddProduct(int64_t out[4], const lvColor& c, int64_t length, int scale) {
+  const int64_t l = length * scale;
   out[0] = WrapAdd64(out[0], c.r.RawWide() * l);
   out[1] = WrapAdd64(out[1], c.g.RawWide() * l);
   out[2] = WrapAdd64(out[2], c.b.RawWide() * l);
@@ -31,10 +37,10 @@ void AddProduct(int64_t out[4], const lvColor& c, lvNumber length, int scale) {
 }
 
 // out += part x count.
-void AddWide(int64_t out[4], const int64_t part[4], int count) {
+void AddWide(int64_t out[4], const int64_t part[4], int64_t count) {
   for (int i = 0; i < 4; ++i)
     out[i] = WrapAdd64(out[i], static_cast<int64_t>(static_cast<uint64_t>(part[i]) *
-                                                    static_cast<uint64_t>(int64_t(count))));
+                                                    static_cast<uint64_t>(count)));
 }
 
 // v / d rounded to nearest (d > 0), held in the number range.
@@ -115,8 +121,13 @@ void lvPixelPipe::IntegrateWide(lvNumber a, lvNumber b, int64_t out[4]) const {
     if (lo >= hi)
       continue;
     DEBUGCHK_LINE(ramp[i].offset < ramp[i + 1].offset, 671);
-    const lvColor sum = InterpolatedStop(i, lo) + InterpolatedStop(i, hi);
-    AddProduct(out, sum, hi - lo, 1);
+    // At the interval's own ends the interpolation gives its stop colours.
+    const bool pre = paint->rampPremultiplied != 0;
+    const lvColor cl = lo == ramp[i].offset ? StopColor(ramp, i, pre) : InterpolatedStop(i, lo);
+    const lvColor ch =
+        hi == ramp[i + 1].offset ? StopColor(ramp, i + 1, pre) : InterpolatedStop(i, hi);
+    const lvColor sum = cl + ch;
+    AddProduct(out, sum, (hi - lo).RawWide(), 1);
   }
 }
 
@@ -126,9 +137,9 @@ lvColor lvPixelPipe::IntegrateColorRamp(lvNumber a, lvNumber b) const {
   return ColorFromWide(wide, int64_t(1) << 17, WorkingFlags());
 }
 
-void lvPixelPipe::IntegratePeriod(lvNumber period, lvNumber x, lvNumber y, int64_t out[4]) const {
+void lvPixelPipe::IntegratePeriod(int64_t period, lvNumber x, lvNumber y, int64_t out[4]) const {
   // Odd periods of a reflected ramp run backwards.
-  if (paint->spreadMode == VG_COLOR_RAMP_SPREAD_REFLECT && (period.ToInt() & 1))
+  if (paint->spreadMode == VG_COLOR_RAMP_SPREAD_REFLECT && (period & 1))
     IntegrateWide(lvNumber::One - y, lvNumber::One - x, out);
   else
     IntegrateWide(x, y, out);
@@ -144,9 +155,11 @@ lvColor lvPixelPipe::ColorRamp(lvNumber g, lvNumber f) const {
   const lvNumber zero = lvNumber::Zero;
   const lvArray2<lvGradientStop>& ramp = paint->ramp;
   const bool pre = paint->rampPremultiplied != 0;
-  // b - a is f exactly, also for an odd raw word of f.
-  const lvNumber a = g - f * lvNumber::Half;
-  const lvNumber b = a + f;
+  // The box [a, b] in raw units, 64-bit so that it may reach past the number
+  // range; b - a is f exactly, also for an odd raw word of f.
+  const int64_t kOneRaw = 65536;
+  const int64_t a = g.RawWide() - (f.RawWide() >> 1);
+  const int64_t b = a + f.RawWide();
   int64_t sum[4] = {0, 0, 0, 0};
   int64_t part[4];
   int64_t mean[4] = {0, 0, 0, 0};
@@ -154,11 +167,11 @@ lvColor lvPixelPipe::ColorRamp(lvNumber g, lvNumber f) const {
 
   if (!periodic) {
     // Beyond the ends the first and last stop colours extend.
-    if (a < zero)
-      AddProduct(sum, StopColor(ramp, 0, pre), lvMinNumber(b, zero) - a, 2);
-    if (b > one)
-      AddProduct(sum, StopColor(ramp, ramp.Size() - 1, pre), b - lvMaxNumber(a, one), 2);
-    IntegrateWide(Clamp01(a), Clamp01(b), part);
+    if (a < 0)
+      AddProduct(sum, StopColor(ramp, 0, pre), (b < 0 ? b : 0) - a, 2);
+    if (b > kOneRaw)
+      AddProduct(sum, StopColor(ramp, ramp.Size() - 1, pre), b - (a > kOneRaw ? a : kOneRaw), 2);
+    IntegrateWide(NumberIn01(a), NumberIn01(b), part);
     AddWide(sum, part, 1);
   } else {
     DEBUGCHK_LINE(paint->spreadMode == VG_COLOR_RAMP_SPREAD_REPEAT ||
@@ -167,17 +180,19 @@ lvColor lvPixelPipe::ColorRamp(lvNumber g, lvNumber f) const {
     // The partial periods at both ends; whole periods between them count
     // as the mean colour of one period each.
     IntegrateWide(zero, one, mean);
-    const lvNumber fa = a.Floor();
-    const lvNumber fb = b.Floor();
+    const int64_t fa = a >> 16;
+    const int64_t fb = b >> 16;
+    const lvNumber ta = lvNumber::FromRaw(static_cast<int32_t>(a - fa * kOneRaw));
+    const lvNumber tb = lvNumber::FromRaw(static_cast<int32_t>(b - fb * kOneRaw));
     if (fa == fb) {
-      IntegratePeriod(fa, a - fa, b - fb, part);
+      IntegratePeriod(fa, ta, tb, part);
       AddWide(sum, part, 1);
     } else {
-      IntegratePeriod(fa, a - fa, one, part);
+      IntegratePeriod(fa, ta, one, part);
       AddWide(sum, part, 1);
-      IntegratePeriod(fb, zero, b - fb, part);
+      IntegratePeriod(fb, zero, tb, part);
       AddWide(sum, part, 1);
-      AddWide(sum, mean, (fb - fa).ToInt() - 1);
+      AddWide(sum, mean, fb - fa - 1);
     }
   }
 
