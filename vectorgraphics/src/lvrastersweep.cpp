@@ -125,19 +125,35 @@ void lvRasterizer::SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActive
   int scissorIndex = 0;
   int started = 0;
   int passed = 0;
+  // The winding that passed edges give each sample. An edge is passed once
+  // it lies wholly left of the pixel's samples, and so of every later
+  // pixel's: from then on it adds its direction to each sample within its y
+  // range without further tests, and only the edges between passed and
+  // started are evaluated per pixel.
+  int passedWinding[LV_MAX_RASTER_SAMPLES] = {0};
+  int64_t sampleY[LV_MAX_RASTER_SAMPLES];
+  for (int i = 0; i < sampleCount; ++i)
+    sampleY[i] = sampleRow + samples[i].y.Raw();
   int64_t x = x0;
   while (x < x1) {
     const int64_t cx = x * kOne + kHalf;
     while (started < count && active[started].minX <= cx + r)
       ++started;
+    while (passed < count && active[passed].maxX < cx - passMargin) {
+      const lvRasterActiveEdge& e = active[passed];
+      for (int i = 0; i < sampleCount; ++i)
+        if (sampleY[i] >= e.p0.y.Raw() && sampleY[i] < e.p1.y.Raw())
+          passedWinding[i] += e.direction;
+      ++passed;
+    }
 
     lvNumber covered = lvNumber::Zero;
     uint32_t mask = 0;
     for (int i = 0; i < sampleCount; ++i) {
       const int64_t sx = cx + samples[i].x.Raw();
-      const int64_t sy = sampleRow + samples[i].y.Raw();
-      int winding = 0;
-      for (int k = 0; k < started; ++k) {
+      const int64_t sy = sampleY[i];
+      int winding = passedWinding[i];
+      for (int k = passed; k < started; ++k) {
         const lvRasterActiveEdge& e = active[k];
         if (sy < e.p0.y.Raw() || sy >= e.p1.y.Raw())
           continue;
@@ -151,8 +167,6 @@ void lvRasterizer::SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActive
       }
     }
 
-    while (passed < count && active[passed].maxX < cx - passMargin)
-      ++passed;
     // Until the first edge not yet passed can reach a sample, every pixel
     // has the coverage just computed.
     int64_t spanEnd = viewportRight;
