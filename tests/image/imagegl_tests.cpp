@@ -113,6 +113,36 @@ TEST_F(SurfaceClear, PartOfTheSurfaceDrawsAQuadOverExactlyThosePixels) {
     }
 }
 
+// Rectangles that start before the origin cover the surface only if they also
+// reach its far edges; huge rectangles must not wrap into nothing.
+TEST_F(SurfaceClear, ShiftedAndHugeRectanglesClearExactlyWhatTheyCover) {
+  struct Case {
+    int x, y, w, h;
+    int coveredRight, coveredTop;  // exclusive ends of the covered part
+  };
+  const Case cases[] = {
+      {-5, 0, kWidth, kHeight, kWidth - 5, kHeight},
+      {0, -3, kWidth, kHeight, kWidth, kHeight - 3},
+      {-100000, -100000, 200000, 200000, kWidth, kHeight},
+      {-2147483647, 0, 2147483647, kHeight, 0, kHeight},
+      {3, 2, 2147483647, 2147483647, kWidth, kHeight},
+  };
+  vg->useGL = true;
+  for (const Case& c : cases) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    image->Clear(Rgba(1, 0, 0, 1, LV_COLOR_NONLINEAR), c.x, c.y, c.w, c.h);
+    const std::vector<uint8_t> px = Pixels();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool red =
+            x >= lvMax(c.x, 0) && x < c.coveredRight && y >= lvMax(c.y, 0) && y < c.coveredTop;
+        ASSERT_EQ(px[4 * (y * kWidth + x)], red ? 255 : 0)
+            << "case " << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(SurfaceClear, ScissoringTurnsAWholeClearIntoAQuad) {
   vg->useGL = true;
   vg->scissoring = 1;
