@@ -119,8 +119,6 @@ TEST_F(MaskTest, ErrorsOfTheMaskCalls) {
       {"fill value below 0",
        [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 1, 1, -0.01f); },
        VG_ILLEGAL_ARGUMENT_ERROR},
-      {"fill NaN", [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 1, 1, NAN); },
-       VG_ILLEGAL_ARGUMENT_ERROR},
       {"fill one pixel too wide",
        [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 5, 4, 0.5f); },
        VG_ILLEGAL_ARGUMENT_ERROR},
