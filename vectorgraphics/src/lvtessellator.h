@@ -59,7 +59,11 @@ class lvTessellator : public lvHeapObject {
 
  protected:
   void AppendPoint(int64_t x, int64_t y);
+  void AppendContour(const lvTessVertexList& contour);
+  void AppendTriangles(const lvArray2<lvTriangle, false>& found);
   void CloseWithNestedRule(lvTessVertexList& contour);
+  void DropEnclosedRectangles();
+  static lvTessBox BoxOf(const lvTessVertexList& contour);
   void TessellateGrouped();
   void RemoveRepeatedPoints();
   bool SnapPoints(lvNumber step);
@@ -74,6 +78,8 @@ class lvTessellator : public lvHeapObject {
   lvTessVertexList savedPoints;
   int mode;
   int contourCounter;
+  bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
+  lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
 };
 
 class lvStripTessellator final : public lvTessellator {

@@ -223,8 +223,7 @@ void lvSweepStatus::Merge(int upperRegion, int lowerRegion) {
     edges[a.bottom].region = upperRegion;
 }
 
-bool lvSweepStatus::GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends) {
-  (void)point;
+bool lvSweepStatus::GatherStarts(int list, const lvEdgeEndList& ends) {
   starts.Clear();
   for (int e = list; e >= 0; e = ends[e].next) {
     if (!AppendChecked(starts, ends[e]))
@@ -316,7 +315,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   if (e != kTail && Side(e, p) < 0)
     return false;  // edges out of order: the arrangement is not planar
 
-  if (!GatherStarts(p, event.edges, ends))
+  if (!GatherStarts(event.edges, ends))
     return false;
   endedStates.Clear();
   endedRegions.Clear();

@@ -61,7 +61,7 @@ class lvSweepStatus : public lvHeapObject {
   void Unlink(int edge);
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
-  bool GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends);
+  bool GatherStarts(int list, const lvEdgeEndList& ends);
   bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
