@@ -19,6 +19,8 @@ const int kLargeGroupPoints = 610;
 const int kFewPoints = 10;
 const int kEarlyCloseMin = 3;
 const int kEarlyCloseMax = 13;
+// Working lists longer than this are given back after a group.
+const int kKeptWorkElements = 4096;
 
 bool SamePoint(const lvTessVertex& a, const lvTessVertex& b) {
   return a.x == b.x && a.y == b.y;
@@ -296,10 +298,10 @@ void lvTessellator::AppendContour(const lvTessVertexList& contour) {
     outOfMemory = true;
 }
 
-void lvTessellator::AppendTriangles(const lvArray2<lvTriangle, false>& found) {
+void lvTessellator::AppendTriangles(const lvTessList<lvTriangle>& list) {
   int before = triangles.Size();
-  triangles.Append(found);
-  if (triangles.Size() != before + found.Size())
+  triangles.Append(list.Data(), list.Size());
+  if (triangles.Size() != before + list.Size())
     outOfMemory = true;
 }
 
@@ -405,53 +407,43 @@ bool lvTessellator::SnapPoints(lvNumber step) {
 
 // One sweep of the snapped points. `swept` tells whether both passes ran
 // through; the result is false only when records could not be built.
-bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvArray2<lvTriangle, false>& found,
-                            bool* swept) {
+bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>& out, bool* swept) {
   *swept = false;
-  lvArray2<lvTessContour, false> records;
-  bool ok = true;
-  for (int start = 0; start < points.Size() && ok;) {
+  // One pointer per point, in point order; each record takes its run.
+  records.Clear();
+  recordVertices.Clear();
+  for (int i = 0; i < points.Size(); ++i) {
+    if (!recordVertices.Append(&points[i]))
+      return false;
+  }
+  for (int start = 0; start < points.Size();) {
     int end = start + 1;
     while (end < points.Size() && points[end].contour == points[start].contour)
       ++end;
     lvTessContour record;
     record.count = end - start;
-    record.vertices = new (lvHeap) const lvTessVertex*[record.count];
+    record.vertices = recordVertices.Data() + start;
     record.orientation = points[start].orientation;
     record.index = points[start].contour;
-    if (!record.vertices) {
-      ok = false;
-      break;
-    }
-    for (int k = 0; k < record.count; ++k)
-      record.vertices[k] = &points[start + k];
-    int before = records.Size();
-    records.Append(record);
-    if (records.Size() != before + 1) {
-      lvDeleteArray(record.vertices);
-      ok = false;
-    }
+    if (!records.Append(record))
+      return false;
     start = end;
   }
+  engine->Reset(mode);
   int total = 0;
-  if (ok) {
-    engine->Reset(mode);
-    for (int r = 0; r < records.Size(); ++r) {
-      const lvTessContour& record = records[r];
-      int count = record.count;
-      total += count;
-      for (int k = 0; k < count; ++k)
-        engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
-                          *record.vertices[(k + 1) % count], k, &record);
-    }
-    if (total > 2 && engine->RunPass1() == 0)
-      *swept = engine->RunPass2(found);
+  for (int r = 0; r < records.Size(); ++r) {
+    const lvTessContour& record = records[r];
+    int count = record.count;
+    total += count;
+    for (int k = 0; k < count; ++k)
+      engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
+                        *record.vertices[(k + 1) % count], k, &record);
   }
-  for (int r = 0; r < records.Size(); ++r)
-    lvDeleteArray(records[r].vertices);
-  if (ok && total <= 2)
+  if (total <= 2)
     *swept = true;
-  return ok;
+  else if (engine->RunPass1() == 0)
+    *swept = engine->RunPass2(out);
+  return true;
 }
 
 void lvTessellator::TessellateGroup() {
@@ -469,7 +461,6 @@ void lvTessellator::TessellateGroup() {
   savedPoints = points;
   if (savedPoints.Size() != points.Size())
     outOfMemory = true;
-  lvArray2<lvTriangle, false> found;
   for (;;) {
     lvNumber step = savedPoints.Size() > kLargeGroupPoints ? largeStep : smallStep;
     found.Clear();
@@ -513,6 +504,9 @@ void lvTessellator::TessellateGroup() {
   largeStep = lvNumber::FromRaw(kLargeStepRaw);
   smallStep = lvNumber::FromRaw(kSmallStepRaw);
   points.Clear();
+  found.Release(kKeptWorkElements);
+  records.Release(kKeptWorkElements);
+  recordVertices.Release(kKeptWorkElements);
   delete temporary;
 }
 

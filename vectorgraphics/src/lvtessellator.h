@@ -60,14 +60,14 @@ class lvTessellator : public lvHeapObject {
  protected:
   void AppendPoint(int64_t x, int64_t y);
   void AppendContour(const lvTessVertexList& contour);
-  void AppendTriangles(const lvArray2<lvTriangle, false>& found);
+  void AppendTriangles(const lvTessList<lvTriangle>& found);
   void CloseWithNestedRule(lvTessVertexList& contour);
   void DropEnclosedRectangles();
   static lvTessBox BoxOf(const lvTessVertexList& contour);
   void TessellateGrouped();
   void RemoveRepeatedPoints();
   bool SnapPoints(lvNumber step);
-  bool Attempt(lvSweepTriangulator* engine, lvArray2<lvTriangle, false>& found, bool* swept);
+  bool Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>& found, bool* swept);
 
   lvNumber largeStep;
   lvNumber smallStep;
@@ -80,6 +80,10 @@ class lvTessellator : public lvHeapObject {
   int contourCounter;
   bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
   lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
+  // Working lists of TessellateGroup, kept so that groups reuse memory.
+  lvTessList<lvTriangle> found;
+  lvTessList<lvTessContour> records;
+  lvTessList<const lvTessVertex*> recordVertices;
 };
 
 class lvStripTessellator final : public lvTessellator {

@@ -6,13 +6,6 @@
 namespace {
 
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
-}
-
-template <class T>
 bool AppendChecked(lvTessList<T>& list, const T& value) {
   return list.Append(value);
 }
@@ -290,7 +283,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
 }
 
 bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
-                                lvArray2<lvTriangle, false>& triangles) {
+                                lvTessList<lvTriangle>& triangles) {
   if (failed)
     return false;
   output = &triangles;

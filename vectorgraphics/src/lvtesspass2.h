@@ -50,7 +50,7 @@ class lvSweepStatus : public lvHeapObject {
   lvSweepStatus();
   void Reset(int mode);
   bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
-                   lvArray2<lvTriangle, false>& triangles);
+                   lvTessList<lvTriangle>& triangles);
 
  private:
   enum { kHead = 0, kTail = 1 };
@@ -80,6 +80,6 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> endedRegions;
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
-  lvArray2<lvTriangle, false>* output;
+  lvTessList<lvTriangle>* output;
   bool failed;
 };

@@ -370,7 +370,7 @@ int lvSweepTriangulator::RunPass1() {
   return 0;
 }
 
-bool lvSweepTriangulator::RunPass2(lvArray2<lvTriangle, false>& triangles) {
+bool lvSweepTriangulator::RunPass2(lvTessList<lvTriangle>& triangles) {
   eventsDone = 0;
   if (!IsValid() || error)
     return false;
