@@ -1,8 +1,11 @@
 // GL geometry: strips from the stroker's points and from a fill's edges.
 #include "lvglgeometry.h"
 
+#include "lvapiframe.h"
+#include "lvcontext.h"
 #include "lvdebug.h"
 #include "lvmemory.h"
+#include "lvrasterizer.h"
 
 namespace {
 
@@ -113,4 +116,19 @@ void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
     vertexCount = count;
   }
   lvDeleteArray(gridVertices);
+}
+
+void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule) {
+  bool built = false;
+  if (stroke) {
+    built = lvStripFromPoints(strokePoints, vertexData, vertexCount);
+  } else {
+    VGContext* context = lvGetCurrentContext();
+    built = context != NULL &&
+            lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData, vertexCount);
+  }
+  if (!built)
+    return;
+  *vertices = vertexData;
+  *count = vertexCount;
 }
