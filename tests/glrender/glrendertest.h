@@ -111,7 +111,7 @@ class GLRenderTest : public GLSurfaceTest {
     pipe.SetImageQuality(vg->imageQuality);
     pipe.SetColorTransform(vg->colorTransformEnabled != 0, vg->colorTransformValues);
     pipe.SetTileFillColor(vg->tileFillColor);
-    pipe.SetImage(nullptr, VG_DRAW_IMAGE_NORMAL);
+    pipe.SetImage(drawnImage, drawnImageMode);
     pipe.SetPaint(paint);
     pipe.SetSurfaceToPaintMatrix(paintMatrix);
   }
@@ -175,6 +175,8 @@ class GLRenderTest : public GLSurfaceTest {
 
   lvPaint* paint = nullptr;
   lvMatrix3 paintMatrix;
+  lvImage* drawnImage = nullptr;  // not held
+  int drawnImageMode = VG_DRAW_IMAGE_NORMAL;
 };
 
 }  // namespace gltest

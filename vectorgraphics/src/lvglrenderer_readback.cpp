@@ -35,14 +35,22 @@ void ReadViewport(const lvGLDraw& draw, uint16_t* pixels) {
                t.type, pixels);
 }
 
+int Clamp(int v, int limit) {
+  return v < 0 ? 0 : (v >= limit ? limit - 1 : v);
+}
+
 // The saved destination at a surface point, premultiplied in the working
-// flags; transparent black outside the viewport (GL clips those texels).
+// flags. A point outside the viewport takes the nearest pixel of the copy:
+// GL clips such texels, but linear filtering still mixes them into the
+// pixels along the edge.
 lvColor Destination(const lvGLDraw& draw, const lvVector2& p) {
   const lvRasterizer& r = *draw.rasterizer;
-  const int x = p.x.Raw() / 0x10000, y = p.y.Raw() / 0x10000;
-  lvColor d(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, draw.workingFlags);
-  if (x < 0 || y < 0 || x >= r.viewportWidth || y >= r.viewportHeight)
-    return d;
+  if (r.viewportWidth <= 0 || r.viewportHeight <= 0)
+    return lvColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
+                   draw.workingFlags);
+  const int x = Clamp(p.x.Raw() / 0x10000, r.viewportWidth);
+  const int y = Clamp(p.y.Raw() / 0x10000, r.viewportHeight);
+  lvColor d;
   d.Unpack(draw.framebuffer[static_cast<size_t>(y) * r.viewportWidth + x], draw.surface);
   d.Convert(draw.workingFlags);
   return d;
