@@ -93,6 +93,31 @@ TEST_F(GLTexture, PaintTextureIsCachedUnderItsKey) {
   EXPECT_EQ(LogCount("glTexImage2D"), 3);
 }
 
+// A linear gradient whose end points are equal draws, without a texture, the
+// ramp's colour at 1 (white for the default ramp); so does one whose end
+// points meet only after the mapping into the strip's space.
+TEST_F(GLTexture, FlatLinearGradientDrawsTheEndColor) {
+  MakeTarget(8, 8);
+  SetLinear(3, 3, 3, 3);
+  const lvMatrix3 collapse(N(0.00001), N(0), N(0), N(0), N(0.00001), N(0), N(0), N(0), N(1));
+  for (bool collapsed : {false, true}) {
+    SCOPED_TRACE(collapsed);
+    if (collapsed) {
+      SetLinear(0, 0, 1, 0);
+      paintMatrix = collapse;  // the surface-to-paint matrix shrinks 1 unit to none
+      paintMatrix.Invert();
+    }
+    ClearSurface(0, 0, 0);
+    rcCallLogEnable(1);
+    rcCallLogClear();
+    DrawGL(RectStrip(0, 0, 8, 8));
+    rcCallLogEnable(0);
+    EXPECT_EQ(LogCount("glTexImage2D"), 0);
+    for (uint16_t p : ReadSurface())
+      ASSERT_EQ(p, 0xFFFF);
+  }
+}
+
 // A linear gradient from black at x = 0 to white at x = 64 lands within one
 // 5-bit step of (x + 0.5) / 64 on every pixel, and within two of the software
 // route (whose box-filtered ramp darkens the last pixel by up to two steps).

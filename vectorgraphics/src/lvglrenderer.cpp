@@ -247,8 +247,11 @@ void lvRasterizer::FillGL() {
   draw.imageMode = pipe->GetImageMode();
   draw.framebuffer = NULL;
 
+  const bool firstSetup = !context->glStateReady || context->glStateWidth != viewportWidth ||
+                          context->glStateHeight != viewportHeight;
   lvSetupGL2D(context, viewportWidth, viewportHeight);
-  glMatrixMode(GL_MODELVIEW);
+  if (firstSetup)
+    glMatrixMode(GL_MODELVIEW);  // the set-up leaves the projection current
 
   if (context->scissoring)
     lvGLMarkScissor(context->scissorRects);
@@ -289,8 +292,9 @@ void lvRasterizer::FillGL() {
 
 void lvGLDrawFlatColor(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
+  // A linear gradient drawn flat (its end points meet) takes its end colour.
   lvColor c = draw.paint->drawColor;
-  if (IsFlatGradient(draw.paint))
+  if (draw.paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT)
     c = draw.pipe->ColorRamp(lvNumber::One, lvNumber::Zero);
   draw.pipe->ColorTransform(c);
   c.Convert(draw.targetFlags);

@@ -171,17 +171,17 @@ void lvGLDrawRampTexture(lvGLDraw& draw) {
   lvVertexBounds(r.vertexData, 2 * r.vertexCount, &x, &y, &w, &h);
   const int length = lvNextPowerOfTwo(Diagonal(w, h));
   int n = length < kMaxRampTexels ? length : kMaxRampTexels;
-  const bool transformByGL = HandTransformToGL(draw);
   const int spread = draw.paint->spreadMode;
   const bool reflect = spread == VG_COLOR_RAMP_SPREAD_REFLECT;
-  if (reflect)
-    n = 2 * n < kMaxRampTexels ? 2 * n : kMaxRampTexels;
   GLfixed textureMatrix[16];
   if (!RampTextureMatrix(draw, reflect, textureMatrix)) {
     // End points that meet in the strip's space: the flat end colour.
     lvGLDrawFlatColor(draw);
     return;
   }
+  const bool transformByGL = HandTransformToGL(draw);
+  if (reflect)
+    n = 2 * n < kMaxRampTexels ? 2 * n : kMaxRampTexels;
   if (!BindRampTexture(draw, n, reflect, transformByGL))
     return;
 
