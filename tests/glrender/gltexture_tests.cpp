@@ -250,6 +250,22 @@ TEST_F(GLTexture, DarkenAndLightenAgainstTheReadBackCopy) {
     ASSERT_EQ(p, 0);
 }
 
+// The composed texture of a shape far larger than the surface is capped at
+// 1024 texels a side; the pixels inside the surface are still blended right.
+TEST_F(GLTexture, ComposedTextureOfAHugeShapeIsCapped) {
+  MakeTarget(16, 16);
+  SetColor(0, 0, 0, 1);
+  vg->blendMode = VG_BLEND_DARKEN;
+  ClearSurface(132, 130, 132);
+  rcCallLogEnable(1);
+  rcCallLogClear();
+  DrawGL(RectStrip(-20000, -20000, 20000, 20000));
+  rcCallLogEnable(0);
+  EXPECT_EQ(TextureSize(), std::make_pair(1024, 1024));
+  for (uint16_t p : ReadSurface())
+    ASSERT_EQ(p, 0);
+}
+
 // With masking on, a pixel whose mask value is 0 keeps its colour from before
 // the draw and one whose value is 1 takes what was drawn.
 TEST_F(GLTexture, MaskingCompositeMixesByTheMask) {

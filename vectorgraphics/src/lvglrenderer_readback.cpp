@@ -20,6 +20,8 @@
 
 namespace {
 
+const int kMaxComposedSide = 1024;
+
 int Diagonal(int w, int h) {
   const uint64_t sum = static_cast<uint64_t>(static_cast<int64_t>(w) * w) +
                        static_cast<uint64_t>(static_cast<int64_t>(h) * h);
@@ -197,7 +199,10 @@ void lvGLDrawComposedTexture(lvGLDraw& draw) {
     tw = lvNextPowerOfTwo(draw.image->GetWidth());
     th = lvNextPowerOfTwo(draw.image->GetHeight());
   } else {
+    // Capped at the renderer's largest texture side: the strip's box comes
+    // from the caller's geometry and would otherwise ask for any size.
     tw = th = lvNextPowerOfTwo(Diagonal(w, h));
+    tw = th = tw < kMaxComposedSide ? tw : kMaxComposedSide;
   }
   uint32_t* texels = lvNewArray<uint32_t>(static_cast<size_t>(tw) * th);
   DEBUGCHK_LINE(texels != NULL, 2454);
