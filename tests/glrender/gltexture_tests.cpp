@@ -204,6 +204,54 @@ TEST_F(GLTexture, TransparentPixelOfADirectCopyIsZero) {
     delete image;
 }
 
+// The image modes, worked by hand for an opaque 8888 image whose pixels are
+// all one grey level g (0x80 or 0xFF) under an opaque red paint:
+//   multiply, SRC: red x image = (g, 0, 0) replaces the pixel;
+//   stencil, SRC_OVER over blue (composed on the CPU): red g, blue 1 - g;
+//   stencil, DST_IN over white (GL multiplies by the texture): grey g.
+TEST_F(GLTexture, ImageModesAgainstHandValues) {
+  MakeTarget(8, 8);
+  SetColor(1, 0, 0, 1);
+  lvImage* image = lvImage::Create(lvPixelFormat::FromImageFormat(VG_sRGBA_8888), 8, 8, 7);
+  ASSERT_NE(image, nullptr);
+  image->AddRef();
+  drawnImage = image;
+  const struct {
+    VGImageMode mode;
+    VGBlendMode blend;
+    int clear[3];
+    int grey;
+    int r, g, b;  // 5-6-5 result
+  } cases[] = {
+      {VG_DRAW_IMAGE_MULTIPLY, VG_BLEND_SRC, {0, 0, 255}, 0xFF, 31, 0, 0},
+      {VG_DRAW_IMAGE_MULTIPLY, VG_BLEND_SRC, {0, 0, 255}, 0x80, 16, 0, 0},
+      {VG_DRAW_IMAGE_STENCIL, VG_BLEND_SRC_OVER, {0, 0, 255}, 0xFF, 31, 0, 0},
+      {VG_DRAW_IMAGE_STENCIL, VG_BLEND_SRC_OVER, {0, 0, 255}, 0x80, 16, 0, 15},
+      {VG_DRAW_IMAGE_STENCIL, VG_BLEND_DST_IN, {255, 255, 255}, 0x80, 16, 32, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.blend << " grey " << c.grey);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = const_cast<uint8_t*>(image->PixelAddress(x, y));
+        p[0] = 0xFF;  // alpha in the lowest byte
+        p[1] = p[2] = p[3] = uint8_t(c.grey);
+      }
+    image->ReleaseTexture();
+    drawnImageMode = c.mode;
+    vg->blendMode = c.blend;
+    ClearSurface(c.clear[0], c.clear[1], c.clear[2]);
+    DrawGL(RectStrip(0, 0, 8, 8));
+    const uint16_t got = ReadSurface()[27];
+    EXPECT_NEAR(got >> 11, c.r, 1);
+    EXPECT_NEAR((got >> 5) & 63, c.g, 1);
+    EXPECT_NEAR(got & 31, c.b, 1);
+  }
+  drawnImage = nullptr;
+  if (image->Release() == 0)
+    delete image;
+}
+
 // DST_IN with a half-transparent radial gradient on an opaque surface that
 // is not premultiplied: the texel alpha is forced to 0xFF, so the destination
 // stays as it was inside the shape.
