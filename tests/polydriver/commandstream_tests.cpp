@@ -126,7 +126,7 @@ TEST_F(CommandStreamTest, StreamSourceIndicesAndValidation) {
   EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL);
   EXPECT_EQ(passes, 0u);
   Run(CommandBuffer().StageState(0, 2, 0x20 | 4).StageState(0, 1, 2));
-  EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL) << "modifier bits are not part of the argument";
+  EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL) << "modifier bits do not change the argument";
   Run(CommandBuffer().StageState(0, 2, 2).StageState(0, 1, 1));
   EXPECT_EQ(validate(&passes), S_OK);
 
