@@ -197,7 +197,8 @@ VGUErrorCode vguPolygon(VGPath path, const VGfloat* points, VGint count, VGboole
     return VGU_ILLEGAL_ARGUMENT_ERROR;
   lvVguResult result;
   for (VGint i = 0; i < count; ++i) {
-    const lvNumber c[2] = {Num(points[2 * i]), Num(points[2 * i + 1])};
+    const size_t at = 2 * static_cast<size_t>(i);
+    const lvNumber c[2] = {Num(points[at]), Num(points[at + 1])};
     AppendOne(result, path, i == 0 ? VG_MOVE_TO_ABS : VG_LINE_TO_ABS, 2, c);
   }
   if (closed)
