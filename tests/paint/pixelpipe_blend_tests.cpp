@@ -135,10 +135,13 @@ TEST(Blend, NamedCases) {
 // A pipe drawing a flat colour into a drawable.
 class PixelWriteTest : public ContextTest {
  protected:
-  void Load(lvDrawable* target, const Rgba& straightColor, int mode, bool masking) {
+  void SetPaintColor(lvDrawable*, const Rgba& straightColor) {
     paint.color = ColorOf(straightColor, LV_COLOR_NONLINEAR);
     paint.drawColor = paint.color;
     paint.drawColor.Premultiply();
+  }
+  void Load(lvDrawable* target, const Rgba& straightColor, int mode, bool masking) {
+    SetPaintColor(target, straightColor);
     pipe.SetTileFillColor(lvColor());
     pipe.SetPaint(&paint);
     pipe.SetImageQuality(VG_IMAGE_QUALITY_NONANTIALIASED);
@@ -179,6 +182,18 @@ TEST_F(PixelWriteTest, CoverageOnAnSrgbTargetMixesInLinearLight) {
   pipe.ProcessPixel(0, 0, lvNumber::Half, 1);
   const double grey = LinearToSrgb(0.5);  // about 0.735, not 0.5
   EXPECT_RGBA_NEAR(ReadPixel(target.get(), 0, 0), (Rgba{grey, grey, grey, 1}), 1.5 / 255);
+}
+
+TEST_F(PixelWriteTest, FullCoverageOnAnSrgbTargetWritesTheBlendUnchanged) {
+  Held<lvDrawable> target;
+  MakeDrawable(target, VG_sRGBA_8888, 8, 1, 0, ColorOf({0, 0, 0, 1}, 1));
+  Load(target.get(), {0, 0, 0, 1}, VG_BLEND_SRC, false);
+  for (int x = 0; x < 8; ++x) {
+    const double level = (4 + 6 * x) / 255.0;
+    SetPaintColor(target.get(), {level, level, level, 1});
+    pipe.ProcessPixel(x, 0, lvNumber::One, 1);
+    EXPECT_RGBA_NEAR(ReadPixel(target.get(), x, 0), (Rgba{level, level, level, 1}), 0.5 / 255) << x;
+  }
 }
 
 TEST_F(PixelWriteTest, MaskScalesCoverageAndZeroMaskLeavesThePixel) {

@@ -59,7 +59,7 @@ class ReferenceRamp {
 
   // The mean colour over [a, b] of the spread ramp (midpoint rule).
   Rgba Mean(double a, double b) const {
-    const int n = 20000;
+    const int n = 4000;
     Rgba sum = {0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
       const Rgba c = At(Spread(a + (b - a) * (i + 0.5) / n));
@@ -182,9 +182,40 @@ TEST(ColorRamp, BoxFilterAveragesTheRampOverTheFootprint) {
             SCOPED_TRACE(::testing::Message() << "g " << g << " f " << f);
             const lvColor c = pipe.ColorRamp(N(g), N(f));
             EXPECT_EQ(c.GetFlags(), pre ? 3 : 1);
-            // The integral keeps 16 fraction bits before it is divided by f.
-            EXPECT_RGBA_NEAR(RgbaOf(c), reference.Filtered(D(N(g)), D(N(f))),
-                             1e-3 + 4.0 / 65536 / f);
+            EXPECT_RGBA_NEAR(RgbaOf(c), reference.Filtered(D(N(g)), D(N(f))), 1e-3);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(checks.Failed()) << checks.Text();
+}
+
+TEST(ColorRamp, NarrowFootprintsOfLongGradientsKeepTheirPrecision) {
+  // A footprint of a few raw units is what a gradient some ten thousand
+  // pixels long has; near stops and period ends the box straddles them.
+  const int32_t footprints[] = {1, 2, 3, 33, 65};
+  const double gs[] = {0.1, 0.4, 0.5, 0.77, 1.0, 2.0, -1.0};
+  CheckWatcher checks;
+  for (const RampCase& ramp : kRamps) {
+    for (int spread : kSpreads) {
+      SCOPED_TRACE(::testing::Message() << ramp.name << " spread 0x" << std::hex << spread);
+      lvPaint paint;
+      LoadRamp(paint, *ramp.stops);
+      paint.spreadMode = spread;
+      lvPixelPipe pipe;
+      pipe.SetPaint(&paint);
+      const ReferenceRamp reference(*ramp.stops, spread, true);
+      for (double g0 : gs) {
+        for (int32_t f : footprints) {
+          for (int32_t shift : {-40, -1, 0, 1, 40}) {
+            const lvNumber g = lvNumber::FromRaw(N(g0).Raw() + shift);
+            SCOPED_TRACE(::testing::Message() << std::dec << "g raw " << g.Raw() << " f raw " << f);
+            const lvColor c = pipe.ColorRamp(g, lvNumber::FromRaw(f));
+            // The box [g - f/2, g + f/2] with f/2 truncated to whole raw units.
+            const double a = (g.Raw() - f / 2) / 65536.0;
+            const Rgba expected = reference.Mean(a, a + f / 65536.0);
+            EXPECT_RGBA_NEAR(RgbaOf(c), expected, 2e-3);
           }
         }
       }
@@ -206,6 +237,23 @@ TEST(ColorRamp, WideFootprintsOfRepeatingRampsGiveTheMeanColour) {
         EXPECT_RGBA_NEAR(RgbaOf(c), (Rgba{0.5, 0.5, 0.5, 1}), 2.0 / 65536);
       }
     }
+  }
+}
+
+TEST(ColorRamp, FootprintsReachingPastTheNumberRangeStayMeaningful) {
+  lvPaint paint;
+  lvPixelPipe pipe;
+  pipe.SetPaint(&paint);
+  for (double g : {20000.0, -20000.0, 0.5}) {
+    SCOPED_TRACE(g);
+    paint.spreadMode = VG_COLOR_RAMP_SPREAD_PAD;
+    const lvColor padded = pipe.ColorRamp(N(g), lvNumber::Max);
+    // Almost all of a box 32768 wide lies beyond the ramp end g is nearer to.
+    const double share = g > 1 ? 1.0 : g < 0 ? 0.0 : 0.5;
+    EXPECT_RGBA_NEAR(RgbaOf(padded), (Rgba{share, share, share, 1}), 1e-3);
+    paint.spreadMode = VG_COLOR_RAMP_SPREAD_REPEAT;
+    const lvColor repeated = pipe.ColorRamp(N(g), lvNumber::Max);
+    EXPECT_RGBA_NEAR(RgbaOf(repeated), (Rgba{0.5, 0.5, 0.5, 1}), 1e-3);
   }
 }
 

@@ -1,6 +1,7 @@
 // The software sweep: coverage and sample masks against the point-sampled
-// reference over seeded random polygons, the cases the rules single out, the
-// limit cases, and the coverage-buffer mode.
+// reference over seeded random polygons, hand-worked cases (pixel centres on
+// edges, fill rules, coverage steps, scissoring), the limit cases, and the
+// coverage-buffer mode.
 #include <VG/openvg.h>
 #include <gtest/gtest.h>
 
