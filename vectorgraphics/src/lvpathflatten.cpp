@@ -148,13 +148,7 @@ lvVector2 lvInterpolateDirectionTurn(const lvVector2& a, const lvVector2& b, lvN
   lvVector2 lo = a, hi = b;
   lvNumber tLo = lvNumber::Zero, tHi = lvNumber::One;
   for (int step = 0; step < 8; ++step) {
-    // After the first halving every sweep is at most a half turn, so two
-    // close directions are bisected directly: their side test is too small
-    // to trust and could send the bisector the long way round.
-    const lvVector2 m = (lo + hi) * lvNumber::Half;
-    const lvVector2 mid = step > 0 && lvDot(m, m) > lvNumber::Quarter
-                              ? lvUnitVector(m)
-                              : lvBisectDirectionsTurn(lo, hi, turn);
+    const lvVector2 mid = lvBisectDirectionsTurn(lo, hi, turn);
     const lvNumber tm = (tLo + tHi) * lvNumber::Half;
     if (t < tm) {
       hi = mid;
