@@ -237,3 +237,57 @@ TEST_F(PathFlattenTest, LengthSaturatesAtTheLargestNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+lvVector2 Direction(double degrees) {
+  const double r = degrees * M_PI / 180;
+  return lvVector2(lvNumber::FromDouble(cos(r)), lvNumber::FromDouble(sin(r)));
+}
+
+// Directions between a and b are quantised to 1/256 of the sweep, which runs
+// counter-clockwise without the turn flag and clockwise with it.
+TEST(DirectionSweep, InterpolationFollowsTheSweepInSteps) {
+  struct Case {
+    double from, to;
+    bool turn;
+    double t;
+    double expected;  // degrees
+  } cases[] = {
+      {0, 90, false, 0.5, 45},
+      {0, 90, true, 0.5, -135},
+      {0, 90, false, 0.3, 76 / 256.0 * 90},
+      {0, 90, true, 0.3, -76 / 256.0 * 270},
+      {30, -60, true, 0.75, 30 - 67.5},
+      {30, -60, false, 0.75, 30 + 0.75 * 270},
+      {0, 180, false, 0.25, 45},
+      {0, 180, true, 0.25, -45},
+      {10, 20, false, 1.5, 10 + 255 / 256.0 * 10},
+      {10, 20, false, -1, 10},
+  };
+  for (const Case& c : cases) {
+    const lvVector2 d = lvInterpolateDirectionTurn(Direction(c.from), Direction(c.to),
+                                                   lvNumber::FromDouble(c.t), c.turn);
+    const double r = c.expected * M_PI / 180;
+    EXPECT_NEAR(d.x.Raw() / 65536.0, cos(r), 2e-3) << c.from << " " << c.to << " " << c.t;
+    EXPECT_NEAR(d.y.Raw() / 65536.0, sin(r), 2e-3) << c.from << " " << c.to << " " << c.t;
+  }
+}
+
+// The precomputed sweep gives exactly what the step-by-step interpolation gives.
+TEST(DirectionSweep, TableMatchesTheStepwiseInterpolation) {
+  const double angles[][2] = {{0, 90}, {0, 179}, {0, 181}, {45, 44}, {-170, 170}, {12, 12.5}};
+  for (const auto& pair : angles) {
+    for (bool turn : {false, true}) {
+      const lvVector2 a = Direction(pair[0]), b = Direction(pair[1]);
+      const lvDirectionSweep sweep(a, b, turn);
+      for (int32_t raw = -300; raw <= 0x10000 + 300; raw += 37) {
+        const lvNumber t = lvNumber::FromRaw(raw);
+        const lvVector2 stepwise = lvInterpolateDirectionTurn(a, b, t, turn);
+        ASSERT_EQ(sweep.At(t), stepwise) << pair[0] << " " << pair[1] << " " << turn << " " << raw;
+      }
+    }
+  }
+}
+
+}  // namespace

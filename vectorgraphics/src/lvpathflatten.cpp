@@ -161,6 +161,28 @@ lvVector2 lvInterpolateDirectionTurn(const lvVector2& a, const lvVector2& b, lvN
   return lo;
 }
 
+lvDirectionSweep::lvDirectionSweep(const lvVector2& a, const lvVector2& b, bool turn) {
+  nodes_[0] = a;
+  nodes_[256] = b;
+  Fill(0, 256, turn);
+}
+
+void lvDirectionSweep::Fill(int lo, int hi, bool turn) {
+  if (hi - lo < 2)
+    return;
+  const int mid = (lo + hi) / 2;
+  nodes_[mid] = lvBisectDirectionsTurn(nodes_[lo], nodes_[hi], turn);
+  Fill(lo, mid, turn);
+  Fill(mid, hi, turn);
+}
+
+// The bisection steps compare t with exact multiples of 1/256, so they end on
+// the node at floor(t * 256), held within 0 .. 255.
+const lvVector2& lvDirectionSweep::At(lvNumber t) const {
+  const int32_t raw = t.Raw();
+  return nodes_[raw < 0 ? 0 : raw >= 0x10000 ? 255 : raw >> 8];
+}
+
 // ---------------------------------------------------------------------------
 // Vertex list.
 
@@ -488,6 +510,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
   const lvVector2 endTangent = lvUnitVector(lvTransformVector(mu, lvPerpendicular(q1, clockwise)));
   DEBUGCHK(!startTangent.IsZero() && !endTangent.IsZero());
 
+  const lvDirectionSweep sweep(q0, q1, clockwise);
   const FlattenSettings s = CurrentSettings();
   int pieces = s.useGL ? kGLArcPieces : kSoftwarePieces;
   if (s.useGL) {
@@ -500,8 +523,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
       lvVector2 previous = start;
       const lvNumber dt = lvNumber::One / lvNumber::FromInt(pieces);
       for (lvNumber t = dt; t < lvNumber::One; t += dt) {
-        const lvVector2 point =
-            start + lvTransformPoint(mu, lvInterpolateDirectionTurn(q0, q1, t, clockwise));
+        const lvVector2 point = start + lvTransformPoint(mu, sweep.At(t));
         const lvNumber chord =
             geometryInSurfaceSpace
                 ? ChordLength(previous, point)
@@ -522,7 +544,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
   const lvNumber dt = lvNumber::One / lvNumber::FromInt(pieces);
   lvNumber t = dt;
   for (int i = 1; i < pieces; ++i) {
-    const lvVector2 direction = lvInterpolateDirectionTurn(q0, q1, t, clockwise);
+    const lvVector2& direction = sweep.At(t);
     lvVector2 tangent = lvUnitVector(lvTransformVector(mu, lvPerpendicular(direction, clockwise)));
     if (tangent.IsZero())
       tangent = previousTangent;
