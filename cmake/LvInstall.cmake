@@ -12,6 +12,9 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/lvcanvasConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lvcanvasConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/lvcanvasConfigVersion.cmake DESTINATION ${LV_CMAKE_DIR})
 
+# The pkg-config files locate the prefix from where they are installed, so the
+# tree can be installed anywhere (cmake --install --prefix ...).
+file(RELATIVE_PATH LV_PC_TO_PREFIX "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 foreach(pc lvcanvas polydriver rastercore)
   configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -80,8 +80,10 @@ struct GluSink {
 void GLAPIENTRY GluBegin(GLenum, void*) {}
 void GLAPIENTRY GluEnd(void*) {}
 void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}  // forces separate triangles
-void GLAPIENTRY GluVertex(void*, void* data) { ++static_cast<GluSink*>(data)->vertices; }
-void GLAPIENTRY GluCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY GluVertex(void*, void* data) {
+  ++static_cast<GluSink*>(data)->vertices;
+}
+void GLAPIENTRY GluCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
   GLdouble* v = new GLdouble[3]{coords[0], coords[1], coords[2]};
   static_cast<GluSink*>(data)->combined.push_back(v);
   *out = v;
@@ -113,8 +115,7 @@ double GluSecondsPerPolygon(const Contours& contours, int mode) {
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluVertex));
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
                   reinterpret_cast<void(GLAPIENTRY*)()>(GluEdgeFlag));
-  gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
-                  reinterpret_cast<void(GLAPIENTRY*)()>(GluCombine));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(GluCombine));
   gluTessNormal(tess, 0, 0, 1);
   std::vector<std::vector<GLdouble>> storage;
   for (const std::vector<int>& c : contours) {
@@ -157,8 +158,12 @@ void Tessellate(benchmark::State& state, Contours (*make)(), int mode) {
 #endif
 }
 
-Contours Random40() { return Random(40, 40); }
-Contours Random500() { return Random(500, 500); }
+Contours Random40() {
+  return Random(40, 40);
+}
+Contours Random500() {
+  return Random(500, 500);
+}
 
 BENCHMARK_CAPTURE(Tessellate, star_nonzero, Star, 0);
 BENCHMARK_CAPTURE(Tessellate, star_evenodd, Star, 1);

@@ -25,7 +25,9 @@ double YAt(const Edge& e, double x) {
   return e.y0 + (e.y1 - e.y0) * (x - e.x0) / (e.x1 - e.x0);
 }
 
-bool Rule(int winding, bool evenOdd) { return evenOdd ? (winding & 1) != 0 : winding != 0; }
+bool Rule(int winding, bool evenOdd) {
+  return evenOdd ? (winding & 1) != 0 : winding != 0;
+}
 
 }  // namespace
 
@@ -161,8 +163,8 @@ std::string Compare(const std::vector<Edge>& edges, bool evenOdd,
     int want = Covered(edges, evenOdd, x, y) ? 1 : 0;
     int have = TrianglesContaining(triangles, x, y);
     if (want != have) {
-      std::snprintf(text, sizeof text, "point (%.6f, %.6f): %d triangles, reference %d", x, y,
-                    have, want);
+      std::snprintf(text, sizeof text, "point (%.6f, %.6f): %d triangles, reference %d", x, y, have,
+                    want);
       return text;
     }
   }

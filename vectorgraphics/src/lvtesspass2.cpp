@@ -6,11 +6,12 @@
 namespace {
 
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
+bool AppendChecked(lvTessList<T>& list, const T& value) {
+  return list.Append(value);
 }
+
+// Storage kept between groups; beyond this it is given back at a reset.
+const int kKeptElements = 4096;
 
 int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
@@ -18,14 +19,16 @@ int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) 
 
 }  // namespace
 
-lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) { Reset(1); }
+lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) {
+  Reset(1);
+}
 
 void lvSweepStatus::Reset(int newMode) {
   mode = newMode;
-  edges.resize(0);
-  freeEdges.resize(0);
-  vertices.resize(0);
-  regions.resize(0);
+  edges.Release(kKeptElements);
+  freeEdges.Release(kKeptElements);
+  vertices.Release(kKeptElements);
+  regions.Release(kKeptElements);
   lvActiveEdge sentinel = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
   sentinel.next = kTail;
   edges.Append(sentinel);
@@ -43,7 +46,7 @@ int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
 int lvSweepStatus::NewEdge() {
   if (freeEdges.Size() > 0) {
     int slot = freeEdges[freeEdges.Size() - 1];
-    freeEdges.resize(freeEdges.Size() - 1);
+    freeEdges.Truncate(freeEdges.Size() - 1);
     return slot;
   }
   lvActiveEdge blank = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
@@ -213,9 +216,8 @@ void lvSweepStatus::Merge(int upperRegion, int lowerRegion) {
     edges[a.bottom].region = upperRegion;
 }
 
-bool lvSweepStatus::GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends) {
-  (void)point;
-  starts.resize(0);
+bool lvSweepStatus::GatherStarts(int list, const lvEdgeEndList& ends) {
+  starts.Clear();
   for (int e = list; e >= 0; e = ends[e].next) {
     if (!AppendChecked(starts, ends[e]))
       return false;
@@ -240,7 +242,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
     }
     s[j] = key;
   }
-  started.resize(0);
+  started.Clear();
   int at = above;
   for (int i = 0; i < n;) {
     int j = i + 1;
@@ -280,8 +282,8 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
   return true;
 }
 
-bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
-                                lvEventQueue* queue, lvArray2<lvTriangle, false>& triangles) {
+bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
+                                lvTessList<lvTriangle>& triangles) {
   if (failed)
     return false;
   output = &triangles;
@@ -297,7 +299,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
     above = e;
     e = edges[e].next;
   }
-  touching.resize(0);
+  touching.Clear();
   while (e != kTail && Side(e, p) == 0) {
     if (!AppendChecked(touching, e))
       return false;
@@ -306,10 +308,10 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
   if (e != kTail && Side(e, p) < 0)
     return false;  // edges out of order: the arrangement is not planar
 
-  if (!GatherStarts(p, event.edges, ends))
+  if (!GatherStarts(event.edges, ends))
     return false;
-  endedStates.resize(0);
-  endedRegions.resize(0);
+  endedStates.Clear();
+  endedRegions.Clear();
   for (int i = 0; i < touching.Size(); ++i) {
     lvActiveEdge& t = edges[touching[i]];
     if (t.q != p) {
@@ -375,7 +377,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends,
     if (st == 1 || st == 2)
       started[m++] = started[j];
   }
-  started.resize(m);
+  started.Truncate(m);
 
   if (k == 0 && topOpen) {
     if (m == 0)

@@ -50,7 +50,7 @@ class lvSweepStatus : public lvHeapObject {
   lvSweepStatus();
   void Reset(int mode);
   bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
-                   lvArray2<lvTriangle, false>& triangles);
+                   lvTessList<lvTriangle>& triangles);
 
  private:
   enum { kHead = 0, kTail = 1 };
@@ -61,9 +61,8 @@ class lvSweepStatus : public lvHeapObject {
   void Unlink(int edge);
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
-  bool GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends);
-  bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
-                    lvEventQueue* queue);
+  bool GatherStarts(int list, const lvEdgeEndList& ends);
+  bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
   bool AddUpper(int region, const lvSweepPoint& point);
@@ -72,15 +71,15 @@ class lvSweepStatus : public lvHeapObject {
   void Merge(int upperRegion, int lowerRegion);
 
   int mode;
-  lvArray2<lvActiveEdge, false> edges;  // slots 0 and 1 are the sentinels
-  lvArray2<int, false> freeEdges;
-  lvArray2<lvChainVertex, false> vertices;
-  lvArray2<lvRegion, false> regions;
-  lvArray2<int, false> touching;
-  lvArray2<int, false> endedStates;
-  lvArray2<int, false> endedRegions;
-  lvArray2<int, false> started;
-  lvArray2<lvEdgeEnd, false> starts;
-  lvArray2<lvTriangle, false>* output;
+  lvTessList<lvActiveEdge> edges;  // slots 0 and 1 are the sentinels
+  lvTessList<int> freeEdges;
+  lvTessList<lvChainVertex> vertices;
+  lvTessList<lvRegion> regions;
+  lvTessList<int> touching;
+  lvTessList<int> endedStates;
+  lvTessList<int> endedRegions;
+  lvTessList<int> started;
+  lvTessList<lvEdgeEnd> starts;
+  lvTessList<lvTriangle>* output;
   bool failed;
 };

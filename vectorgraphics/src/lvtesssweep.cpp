@@ -24,11 +24,11 @@ const int kQueueKeptSlots = 128;
 
 // Appends and reports whether the array really grew.
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
+bool AppendChecked(lvTessList<T>& list, const T& value) {
+  return list.Append(value);
 }
+
+const int kKeptElements = 4096;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -84,7 +84,9 @@ struct AlongSegment {
 // ---------------------------------------------------------------------------
 // Event queue
 
-lvEventQueue::lvEventQueue() : count(1) { entries.Resize(kQueueStartSlots); }
+lvEventQueue::lvEventQueue() : count(1) {
+  entries.Resize(kQueueStartSlots);
+}
 
 bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
   if (count >= entries.Size()) {
@@ -184,10 +186,11 @@ void lvSweepTriangulator::Reset(int newMode) {
   eventsDone = 0;
   error = 0;
   mode = newMode;
-  edgeEnds.resize(0);
-  segments.resize(0);
-  hotPixels.resize(0);
-  scratchPixels.resize(0);
+  edgeEnds.Release(kKeptElements);
+  segments.Release(kKeptElements);
+  hotPixels.Release(kKeptElements);
+  scratchPixels.Release(kKeptElements);
+  active.Release(kKeptElements);
 }
 
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
@@ -260,22 +263,22 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
   // The rounded point must be a cell both edges pass through; near a cell
   // border the nearest one can be a neighbour.
   lvSweepPoint best = x;
-  for (int k = 0; k < 9; ++k) {
-    lvSweepPoint c = {x.x + (k % 3) - 1, x.y + (k / 3) - 1};
-    if (k == 0)
-      c = x;
-    else if (k == 4)
+  bool found = PassesThroughPixel(s.p, s.q, x) && PassesThroughPixel(t.p, t.q, x);
+  for (int k = 0; k < 9 && !found; ++k) {
+    int64_t cx = static_cast<int64_t>(x.x) + (k % 3) - 1;
+    int64_t cy = static_cast<int64_t>(x.y) + (k / 3) - 1;
+    if (k == 4 || cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX)
       continue;
+    lvSweepPoint c = {static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
     if (PassesThroughPixel(s.p, s.q, c) && PassesThroughPixel(t.p, t.q, c)) {
       best = c;
-      break;
+      found = true;
     }
   }
   return AppendChecked(hotPixels, best);
 }
 
 bool lvSweepTriangulator::CollectSegments() {
-  lvArray2<int, false> active;
   lvSweepEvent event;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
@@ -285,7 +288,7 @@ bool lvSweepTriangulator::CollectSegments() {
     for (int i = 0; i < active.Size();) {
       if (segments[active[i]].q.x < event.point.x) {
         active[i] = active[active.Size() - 1];
-        active.resize(active.Size() - 1);
+        active.Truncate(active.Size() - 1);
       } else {
         ++i;
       }
@@ -317,13 +320,14 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
   int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
   double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
   double length = sqrt(dx * dx + dy * dy);
-  scratchPixels.resize(0);
+  scratchPixels.Clear();
   for (int i = first; i < n && hot[i].x <= xhi; ++i) {
     const lvSweepPoint& c = hot[i];
     if (c.y < ylo || c.y > yhi)
       continue;
     // Cheap distance filter before the exact cell test (cells reach 0.71 raw).
-    double cross = dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
+    double cross =
+        dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
     if (PassesThroughPixel(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
@@ -353,7 +357,7 @@ int lvSweepTriangulator::RunPass1() {
   int n = hotPixels.Size();
   std::sort(hot, hot + n, PixelLess);
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
-  hotPixels.resize(n);
+  hotPixels.Truncate(n);
   for (int i = 0; i < segments.Size(); ++i) {
     if (!SnapSegment(segments[i])) {
       error = 1;
@@ -366,7 +370,7 @@ int lvSweepTriangulator::RunPass1() {
   return 0;
 }
 
-bool lvSweepTriangulator::RunPass2(lvArray2<lvTriangle, false>& triangles) {
+bool lvSweepTriangulator::RunPass2(lvTessList<lvTriangle>& triangles) {
   eventsDone = 0;
   if (!IsValid() || error)
     return false;

@@ -24,6 +24,45 @@
 
 class lvSweepStatus;
 
+// A list the sweep empties and refills all the time: an lvArray2 whose
+// storage is kept when the list is emptied, so that events and attempts
+// reuse memory instead of allocating afresh.
+template <class T>
+class lvTessList {
+ public:
+  lvTessList() : used(0) {}
+  int Size() const { return used; }
+  T* Data() { return items.Data(); }
+  const T* Data() const { return items.Data(); }
+  T& operator[](int i) { return items[i]; }
+  const T& operator[](int i) const { return items[i]; }
+  // False (list unchanged) when the storage could not grow.
+  bool Append(const T& value) {
+    if (used < items.Size()) {
+      items[used++] = value;
+      return true;
+    }
+    int before = items.Size();
+    items.Append(value);
+    if (items.Size() != before + 1)
+      return false;
+    ++used;
+    return true;
+  }
+  void Clear() { used = 0; }
+  void Truncate(int n) { used = n < used ? n : used; }
+  // Gives the storage back when it grew past `keep` elements.
+  void Release(int keep) {
+    used = 0;
+    if (items.Size() > keep)
+      items.Clear();
+  }
+
+ private:
+  lvArray2<T, false> items;
+  int used;
+};
+
 // A contour vertex of the front end.
 struct lvTessVertex {
   lvTessVertex() : x(lvNumber::Zero), y(lvNumber::Zero), contour(0), orientation(0) {}
@@ -74,7 +113,7 @@ struct lvSweepEvent {
   int value;  // vertex index for vertex events, -1 for crossings, 0 otherwise
 };
 
-typedef lvArray2<lvEdgeEnd, false> lvEdgeEndList;
+typedef lvTessList<lvEdgeEnd> lvEdgeEndList;
 
 // Binary min-heap of events in sweep order, slots counted from 1. Events at
 // exactly the same point are merged when popped.
@@ -113,7 +152,7 @@ class lvSweepTriangulator : public lvHeapObject {
   void AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
                  const lvTessVertex& next, int index, const lvTessContour* contour);
   int RunPass1();
-  bool RunPass2(lvArray2<lvTriangle, false>& triangles);
+  bool RunPass2(lvTessList<lvTriangle>& triangles);
 
  private:
   bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,
@@ -128,8 +167,9 @@ class lvSweepTriangulator : public lvHeapObject {
   int error;
   int mode;
   lvEdgeEndList edgeEnds;
-  lvArray2<lvSweepSegment, false> segments;
-  lvArray2<lvSweepPoint, false> hotPixels;
-  lvArray2<lvSweepPoint, false> scratchPixels;
+  lvTessList<lvSweepSegment> segments;
+  lvTessList<lvSweepPoint> hotPixels;
+  lvTessList<lvSweepPoint> scratchPixels;
+  lvTessList<int> active;
   lvSweepStatus* status;
 };

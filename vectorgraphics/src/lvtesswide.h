@@ -36,16 +36,16 @@ inline lvWide128 lvWideMul(int64_t a, int64_t b) {
 inline lvWide128 lvWideSub(lvWide128 a, lvWide128 b) {
   uint64_t lo = a.lo - b.lo;
   uint64_t borrow = a.lo < b.lo ? 1 : 0;
-  lvWide128 r = {lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) -
-                                         static_cast<uint64_t>(b.hi) - borrow)};
+  lvWide128 r = {
+      lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) - static_cast<uint64_t>(b.hi) - borrow)};
   return r;
 }
 
 inline lvWide128 lvWideAdd(lvWide128 a, lvWide128 b) {
   uint64_t lo = a.lo + b.lo;
   uint64_t carry = lo < a.lo ? 1 : 0;
-  lvWide128 r = {lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) +
-                                         static_cast<uint64_t>(b.hi) + carry)};
+  lvWide128 r = {
+      lo, static_cast<int64_t>(static_cast<uint64_t>(a.hi) + static_cast<uint64_t>(b.hi) + carry)};
   return r;
 }
 
@@ -56,7 +56,9 @@ inline int lvWideSign(lvWide128 a) {
   return (a.hi > 0 || a.lo != 0) ? 1 : 0;
 }
 
-inline int lvWideCompare(lvWide128 a, lvWide128 b) { return lvWideSign(lvWideSub(a, b)); }
+inline int lvWideCompare(lvWide128 a, lvWide128 b) {
+  return lvWideSign(lvWideSub(a, b));
+}
 
 inline double lvWideToDouble(lvWide128 a) {
   return static_cast<double>(a.hi) * 18446744073709551616.0 + static_cast<double>(a.lo);
