@@ -192,6 +192,22 @@ TEST_F(ParamTest, PaintColourKeepsTheCallersWordsAndDrawsClampedAndPremultiplied
   EXPECT_EQ(vgGetError(), VG_ILLEGAL_ARGUMENT_ERROR);
 }
 
+// vgSetColor and the colour parameter are one value: whichever was set last
+// reads back, the packed channels as the floats they stand for.
+TEST_F(ParamTest, ColourSetPackedReadsBackThroughTheParameter) {
+  const VGfloat words[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  vgSetParameterfv(paint, VG_PAINT_COLOR, 4, words);
+  vgSetColor(paint, 0x80402010);
+  VGfloat back[4] = {};
+  vgGetParameterfv(paint, VG_PAINT_COLOR, 4, back);
+  EXPECT_FLOAT_EQ(back[0], 128.0f / 255.0f);
+  EXPECT_FLOAT_EQ(back[1], 64.0f / 255.0f);
+  EXPECT_FLOAT_EQ(back[2], 32.0f / 255.0f);
+  EXPECT_FLOAT_EQ(back[3], 16.0f / 255.0f);
+  EXPECT_EQ(vgGetColor(paint), 0x80402010u);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+}
+
 TEST_F(ParamTest, GradientGeometryReadsBackAsTheWordsSetForEitherElementType) {
   const VGfloat linear[4] = {1.5f, -2, 30, 4.25f};
   vgSetParameterfv(paint, VG_PAINT_LINEAR_GRADIENT, 4, linear);
@@ -281,6 +297,16 @@ TEST_F(ParamTest, TheCachedTextureIsDroppedOnlyWhenWhatItShowsChanges) {
       {"other spread",
        [](VGPaint p) {
          vgSetParameteri(p, VG_PAINT_COLOR_RAMP_SPREAD_MODE, VG_COLOR_RAMP_SPREAD_REPEAT);
+       },
+       true},
+      {"same pattern",
+       [](VGPaint p) {
+         vgPaintPattern(p, reinterpret_cast<VGImage>(reinterpret_cast<lvPaint*>(p)->pattern));
+       },
+       false},
+      {"other pattern",
+       [](VGPaint p) {
+         vgPaintPattern(p, vgCreateImage(VG_sRGBA_8888, 4, 4, VG_IMAGE_QUALITY_NONANTIALIASED));
        },
        true},
   };
