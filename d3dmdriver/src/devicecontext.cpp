@@ -271,6 +271,9 @@ void DeviceContext::ExecuteItem(uint32_t opcode, const ItemReader& item) {
     case kOpSetTextureStageState:
       SetTextureStageState(item.U16(0), item.U16(2), item.Word(item::kStageStateValue));
       break;
+    case kOpProcessVertices:
+      ProcessVertices(item);
+      break;
     case kOpDrawPrimitive:
       DrawPrimitive(item);
       break;

@@ -9,8 +9,9 @@
 // surface); then ProcessCommands for each command buffer and ValidateDevice
 // on request. The handlers of the records are grouped by area:
 // devicecontext.cpp (dispatch, targets and buffers), renderstate.cpp,
-// texturestage.cpp, transforms.cpp (transforms, lights, materials, drawing)
-// and blits.cpp (clears, fills, copies and present).
+// texturestage.cpp, transforms.cpp (transforms, lights, materials, drawing),
+// blits.cpp (clears, fills, copies and present) and swvertex.cpp (vertices
+// transformed and lit on the CPU).
 #pragma once
 
 #include "commandrecord.h"
@@ -146,6 +147,7 @@ class DeviceContext : public DriverObject {
   void SetLight(uint32_t index, const LightRecord& light, uint32_t valueFormat);
   void DrawPrimitive(const ItemReader& item);
   void DrawIndexedPrimitive(const ItemReader& item);
+  void ProcessVertices(const ItemReader& item);
   void Present(const ItemReader& item);
   void Clear(const ItemReader& item);
   void ColorFill(const ItemReader& item);
@@ -192,6 +194,7 @@ class DeviceContext : public DriverObject {
   uint32_t specularSource_ = 2;
   uint32_t ambientSource_ = 0;
   MaterialRecord material_ = {};
+  uint32_t materialFormat_ = kValueFormatFloat;
   RenderSurface* renderTarget_ = nullptr;
   RenderSurface* depthStencil_ = nullptr;
   VertexBuffer* streamBuffer_ = nullptr;

@@ -215,6 +215,7 @@ void DeviceContext::UpdateTransformMode() {
 
 void DeviceContext::SetMaterial(const MaterialRecord& material, uint32_t valueFormat) {
   material_ = material;
+  materialFormat_ = valueFormat;
   if (!IsDriverValueFormat(valueFormat))
     return;
   const uint32_t* colors[3] = {material.ambient, material.diffuse, material.specular};
