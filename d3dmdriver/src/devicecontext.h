@@ -194,7 +194,7 @@ class DeviceContext : public DriverObject {
   uint32_t specularSource_ = 2;
   uint32_t ambientSource_ = 0;
   MaterialRecord material_ = {};
-  uint32_t materialFormat_ = kValueFormatFloat;
+  uint32_t materialFormat_ = kValueFormatFloat;  // of the last material accepted
   RenderSurface* renderTarget_ = nullptr;
   RenderSurface* depthStencil_ = nullptr;
   VertexBuffer* streamBuffer_ = nullptr;

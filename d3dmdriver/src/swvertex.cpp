@@ -164,8 +164,7 @@ SoftwareVertexProcessor::SoftwareVertexProcessor(const SoftwareVertexState& stat
     materialAmbient_[i] = TaggedWord(m.ambient[i], state.materialFormat);
     materialSpecular_[i] = TaggedWord(m.specular[i], state.materialFormat);
   }
-  // The power is a float word in both formats, as the GL material takes it.
-  materialPower_ = BitsFloat(m.power);
+  materialPower_ = TaggedWord(m.power, state.materialFormat);
 
   memset(normalMatrix_, 0, sizeof normalMatrix_);
   memset(lights_, 0, sizeof lights_);

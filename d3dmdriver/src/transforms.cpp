@@ -215,9 +215,9 @@ void DeviceContext::UpdateTransformMode() {
 
 void DeviceContext::SetMaterial(const MaterialRecord& material, uint32_t valueFormat) {
   material_ = material;
-  materialFormat_ = valueFormat;
   if (!IsDriverValueFormat(valueFormat))
     return;
+  materialFormat_ = valueFormat;
   const uint32_t* colors[3] = {material.ambient, material.diffuse, material.specular};
   const GLenum names[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
   for (int i = 0; i < 3; ++i) {

@@ -386,7 +386,7 @@ Expected Reference(const Scene& s, uint32_t sourceFvf, uint32_t destFvf, const V
       if ((destFvf & kSpecular) && facing > 0) {
         const Vec3 h =
             Normalized({viewer.x + toLight.x, viewer.y + toLight.y, viewer.z + toLight.z});
-        const double highlight = pow(std::max(Dot(n, h), 0.0), static_cast<float>(m.power));
+        const double highlight = pow(std::max(Dot(n, h), 0.0), Quantized(m.power, mf));
         for (int c = 0; c < 3; ++c)
           specular[c] +=
               Quantized(Components(light.specular)[c], lf) * highlight * Components(ss)[c];
@@ -485,7 +485,7 @@ class SoftwareVertexTest : public DriverTest {
     ColorWords(c, s.material.diffuse, s.materialFormat);
     ColorWords(c, s.material.ambient, s.materialFormat);
     ColorWords(c, s.material.specular, s.materialFormat);
-    c.F32(static_cast<float>(s.material.power)).U32(s.materialFormat);
+    c.U32(Word(s.material.power, s.materialFormat)).U32(s.materialFormat);
     for (uint32_t i = 0; i < 2; ++i) {
       if (i >= s.lights.size()) {
         c.Record(11, 1).U32(i).U32(1);  // disabled
