@@ -922,4 +922,30 @@ TEST_F(SoftwareVertexTest, VerticesMustFitAtTheBufferStride) {
   EXPECT_EQ(out[3 * 24], 0xA5);
 }
 
+TEST_F(SoftwareVertexTest, BuffersHeldLockedByTheRuntimeAreLeftAlone) {
+  for (bool holdSource : {true, false}) {
+    SCOPED_TRACE(holdSource ? "source held" : "destination held");
+    PdHandle source = Buffer(0, Pack(0, std::vector<Vertex>(2)));
+    PdHandle dest = Destination(kXyzwFloat, 2);
+    PdLockSurfaceBlock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.resource = holdSource ? source : dest;
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    CommandBuffer c = SceneCommands(Scene());
+    c.StreamSource(0, source);
+    ProcessItem(c, 0, 0, 2, dest);
+    EXPECT_EQ(Run(c, device), S_OK);
+    // The runtime's lock is still in place: its unlock is accepted.
+    PdResourceBlock unlock = {lock.resource, E_FAIL};
+    table.unlockSurface(&unlock);
+    EXPECT_EQ(unlock.result, S_OK);
+    EXPECT_EQ(Contents(dest, 32), std::vector<uint8_t>(32, 0xA5));
+    // Both buffers are unlocked again afterwards.
+    PdResourceBlock again = {holdSource ? dest : source, E_FAIL};
+    table.unlockSurface(&again);
+    EXPECT_EQ(again.result, RESULT_INVALID_CALL);
+  }
+}
+
 }  // namespace
