@@ -13,7 +13,8 @@
 // Use: fill a SoftwareVertexState from the device context, build a
 // SoftwareVertexProcessor from it and the two buffers' layouts (this prepares
 // the matrices and lights once), then call Process for each vertex with the
-// address of the source vertex and of the destination vertex.
+// address of the source vertex and of the destination vertex. The processor
+// keeps a reference to the state, which must outlive it.
 #pragma once
 
 #include "devicecontext.h"

@@ -402,7 +402,7 @@ Expected Reference(const Scene& s, uint32_t sourceFvf, uint32_t destFvf, const V
     double in[3] = {0, 0, 0};
     for (uint32_t k = 0; k < src.coordCount[set]; ++k)
       in[k] = static_cast<float>(v.coords[set][k]);
-    const Mat t = s.textureTransforms ? Quantized(s.texture[set], kFloatFormat) : Identity();
+    const Mat t = s.textureTransforms ? Quantized(s.texture[set], s.matrixFormat) : Identity();
     for (uint32_t k = 0; k < dest.coordCount[set]; ++k)
       e.coords[set][k] = t.at(k, 0) * in[0] + t.at(k, 1) * in[1] + t.at(k, 2) * in[2] + t.at(k, 3);
   }
@@ -466,8 +466,8 @@ class SoftwareVertexTest : public DriverTest {
     MatrixItem(c, 1, s.view, s.matrixFormat);
     MatrixItem(c, 2, s.projection, s.matrixFormat);
     if (s.textureTransforms) {
-      MatrixItem(c, 3, s.texture[0], kFloatFormat);
-      MatrixItem(c, 4, s.texture[1], kFloatFormat);
+      MatrixItem(c, 3, s.texture[0], s.matrixFormat);
+      MatrixItem(c, 4, s.texture[1], s.matrixFormat);
     }
     c.Record(8, 1)
         .U32(s.viewport[0])
@@ -635,12 +635,13 @@ const LitCase kLitCases[] = {
      false,
      false,
      {1, 2, 0}},
-    {"fixed matrices, lights, materials, positions and normals to fixed screen vertices",
+    {"fixed matrices, texture transforms, lights, materials, positions and normals to fixed "
+     "screen vertices",
      kFixedFormat,
      kFixedFormat,
      kFixedFormat,
-     kXyzFixed | kNormalFixed | kDiffuse | kSpecular,
-     kXyzwFixed | kDiffuse | kSpecular,
+     kXyzFixed | kNormalFixed | kDiffuse | kSpecular | Sets(2) | SetCode(0, 3) | SetCode(1, 1),
+     kXyzwFixed | kDiffuse | kSpecular | Sets(2) | SetCode(0, 3) | SetCode(1, 1),
      false,
      true,
      {1, 2, 0}},
