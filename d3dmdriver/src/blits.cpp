@@ -65,12 +65,38 @@ uint32_t ChannelCount(uint32_t format) {
   return info && info->shift[3] != 0 ? 4 : 3;
 }
 
-uint32_t ReadPixelWord(const uint8_t* pixel, uint32_t bytes) {
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < bytes && i < 4; ++i)
-    value |= static_cast<uint32_t>(pixel[i]) << (8 * i);
-  return value;
-}
+// The channel layout of one format, looked up once per operation.
+struct PixelCodec {
+  explicit PixelCodec(uint32_t format)
+      : info(GetFormatInfo(format)), bytes(BytesPerPixel(format)), channels(ChannelCount(format)) {}
+
+  uint32_t Read(const uint8_t* pixel) const {
+    switch (bytes) {
+      case 2:
+        return static_cast<uint32_t>(pixel[0]) | static_cast<uint32_t>(pixel[1]) << 8;
+      case 4: {
+        uint32_t value;
+        memcpy(&value, pixel, 4);
+        return value;
+      }
+      default: {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < bytes && i < 4; ++i)
+          value |= static_cast<uint32_t>(pixel[i]) << (8 * i);
+        return value;
+      }
+    }
+  }
+  void Unpack(const uint8_t* pixel, uint16_t* out) const {
+    const uint32_t value = Read(pixel);
+    for (uint32_t c = 0; c < channels; ++c)
+      out[c] = static_cast<uint16_t>((value & info->mask[c]) >> info->shift[c]);
+  }
+
+  const FormatInfo* info;
+  uint32_t bytes;
+  uint32_t channels;
+};
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) {
   return value < low ? low : value > high ? high : value;
@@ -102,13 +128,9 @@ void ClipRectToSurface(PresentRect* r, const RenderSurface& s) {
 }
 
 void UnpackPixel(const uint8_t* pixel, uint32_t format, uint16_t* out) {
-  const FormatInfo* info = GetFormatInfo(format);
-  if (!info)
-    return;
-  const uint32_t value = ReadPixelWord(pixel, BytesPerPixel(format));
-  const uint32_t channels = ChannelCount(format);
-  for (uint32_t c = 0; c < channels; ++c)
-    out[c] = static_cast<uint16_t>((value & info->mask[c]) >> info->shift[c]);
+  const PixelCodec codec(format);
+  if (codec.info)
+    codec.Unpack(pixel, out);
 }
 
 uint32_t CopySurfaceRect(RenderSurface* source, const PresentRect& sourceRect,
@@ -135,8 +157,9 @@ uint32_t CopySurfaceRect(RenderSurface* source, const PresentRect& sourceRect,
 
 uint32_t StretchBilinear(RenderSurface* source, const PresentRect& sr, RenderSurface* destination,
                          const PresentRect& dr, uint32_t filter) {
-  const FormatInfo* out = GetFormatInfo(destination->Format());
-  if (!out || !GetFormatInfo(source->Format()))
+  const PixelCodec in(source->Format());
+  const PixelCodec out(destination->Format());
+  if (!in.info || !out.info)
     return 0;
   // Only rectangles inside their surfaces lock, so their sizes are small.
   LockedRect from(source, sr);
@@ -145,57 +168,62 @@ uint32_t StretchBilinear(RenderSurface* source, const PresentRect& sr, RenderSur
     return 0;
   const int32_t sw = RectWidth(sr), sh = RectHeight(sr);
   const int32_t dw = RectWidth(dr), dh = RectHeight(dr);
-  const uint32_t channels = ChannelCount(source->Format());
-  const uint32_t sourceBytes = BytesPerPixel(source->Format());
-  const uint32_t destinationBytes = BytesPerPixel(destination->Format());
   const int32_t lastRow = static_cast<int32_t>(source->Height()) - 1;
   const int32_t lastColumn = static_cast<int32_t>(source->Width()) - 1;
-  const bool writeAlpha = out->shift[3] != 0;
+  const uint32_t packedChannels = out.info->shift[3] != 0 ? 4 : 3;
+  const bool point = filter == 1;
 
-  // Unpacks the pixel at (row, column) of the source rectangle, clamped to the surface.
-  auto sample = [&](int32_t row, int32_t column, uint16_t* channel) {
-    const int32_t y = Clamp(sr.top + row, 0, lastRow) - sr.top;
-    const int32_t x = Clamp(sr.left + column, 0, lastColumn) - sr.left;
-    UnpackPixel(from.Pixels() + y * from.Pitch() + x * static_cast<intptr_t>(sourceBytes),
-                source->Format(), channel);
+  // The sample position along one axis: the first of the two pixels and the
+  // weight of the second, the pixels clamped to the surface.
+  struct Tap {
+    int32_t first, second;
+    float weight;
+  };
+  auto tap = [point](int32_t i, int32_t sourceSize, int32_t destSize, int32_t origin,
+                     int32_t last) {
+    const float s = (static_cast<float>(i) + 0.5f) * static_cast<float>(sourceSize) /
+                    static_cast<float>(destSize);
+    int32_t index = static_cast<int32_t>(floorf(s - 0.5f));
+    const float weight = s - static_cast<float>(index) - 0.5f;
+    if (point)
+      index += weight > 0.5f;
+    return Tap{Clamp(origin + index, 0, last) - origin, Clamp(origin + index + 1, 0, last) - origin,
+               weight};
   };
 
   for (int32_t i = 0; i < dh; ++i) {
-    uint8_t* row = to.Pixels() + i * to.Pitch();
+    const Tap y = tap(i, sh, dh, sr.top, lastRow);
+    const uint8_t* row0 = from.Pixels() + y.first * from.Pitch();
+    const uint8_t* row1 = from.Pixels() + y.second * from.Pitch();
+    uint8_t* target = to.Pixels() + i * to.Pitch();
     for (int32_t u = 0; u < dw; ++u) {
-      const float sy =
-          (static_cast<float>(i) + 0.5f) * static_cast<float>(sh) / static_cast<float>(dh);
-      const float sx =
-          (static_cast<float>(u) + 0.5f) * static_cast<float>(sw) / static_cast<float>(dw);
-      int32_t iy = static_cast<int32_t>(floorf(sy - 0.5f));
-      int32_t ix = static_cast<int32_t>(floorf(sx - 0.5f));
-      const float fy = sy - static_cast<float>(iy) - 0.5f;
-      const float fx = sx - static_cast<float>(ix) - 0.5f;
+      const Tap x = tap(u, sw, dw, sr.left, lastColumn);
+      const intptr_t x0 = x.first * static_cast<intptr_t>(in.bytes);
       uint32_t value[4] = {0, 0, 0, 0};
-      if (filter == 1) {
-        iy += fy > 0.5f;
-        ix += fx > 0.5f;
+      if (point) {
         uint16_t p[4] = {0, 0, 0, 0};
-        sample(iy, ix, p);
-        for (uint32_t c = 0; c < channels; ++c)
+        in.Unpack(row0 + x0, p);
+        for (uint32_t c = 0; c < in.channels; ++c)
           value[c] = p[c];
       } else {
+        const intptr_t x1 = x.second * static_cast<intptr_t>(in.bytes);
         uint16_t p00[4] = {}, p01[4] = {}, p10[4] = {}, p11[4] = {};
-        sample(iy, ix, p00);
-        sample(iy, ix + 1, p01);
-        sample(iy + 1, ix, p10);
-        sample(iy + 1, ix + 1, p11);
-        for (uint32_t c = 0; c < channels; ++c) {
+        in.Unpack(row0 + x0, p00);
+        in.Unpack(row0 + x1, p01);
+        in.Unpack(row1 + x0, p10);
+        in.Unpack(row1 + x1, p11);
+        const float fx = x.weight, fy = y.weight;
+        for (uint32_t c = 0; c < in.channels; ++c) {
           const float left = p10[c] * fy + p00[c] * (1.0f - fy);
           const float right = p11[c] * fy + p01[c] * (1.0f - fy);
           value[c] = static_cast<uint32_t>(left * (1.0f - fx) + right * fx + 0.5f);
         }
       }
       uint32_t packed = 0;
-      for (uint32_t c = 0; c < (writeAlpha ? 4u : 3u); ++c)
-        packed |= (value[c] & (out->mask[c] >> out->shift[c])) << out->shift[c];
-      for (uint32_t b = 0; b < destinationBytes && b < 4; ++b)
-        row[u * destinationBytes + b] = static_cast<uint8_t>(packed >> (8 * b));
+      for (uint32_t c = 0; c < packedChannels; ++c)
+        packed |= (value[c] & (out.info->mask[c] >> out.info->shift[c])) << out.info->shift[c];
+      for (uint32_t b = 0; b < out.bytes && b < 4; ++b)
+        target[u * out.bytes + b] = static_cast<uint8_t>(packed >> (8 * b));
     }
   }
   return 0;

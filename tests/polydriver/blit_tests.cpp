@@ -293,6 +293,28 @@ TEST(PixelUnpacking, ChannelsByFormat) {
   EXPECT_EQ(rgb[3], 9) << "no alpha channel";
 }
 
+TEST_F(BlitTest, SwapEffectsThatSwapAndOneThatIsRefused) {
+  const struct {
+    PdWord effect;
+    bool swaps;
+  } cases[] = {{1, true}, {3, true}, {4, true}, {5, false}, {0, false}};
+  for (const auto& c : cases) {
+    PdHandle presenter = NewContext(c.effect);
+    CommandBuffer present;
+    PresentRecord(present, back, {0, 0, 8, 8}, {0, 0, 8, 8}, {{0, 0, 8, 8}});
+    rcCallLogClear();
+    rcCallLogEnable(1);
+    EXPECT_EQ(Run(present, presenter), S_OK);
+    rcCallLogEnable(0);
+    bool swapped = false;
+    for (int i = 0; i < rcCallLogCount(); ++i)
+      swapped = swapped || std::string(rcCallLogName(i)) == "eglSwapBuffers";
+    EXPECT_EQ(swapped, c.swaps) << "swap effect " << c.effect;
+    PdDestroyContextBlock destroy = {presenter, E_FAIL};
+    table.destroyContext(&destroy);
+  }
+}
+
 TEST_F(BlitTest, FlipPresentMakesTheSourceTheFrontSurface) {
   PdHandle flipper = NewContext(2);
   PdHandle source = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 0, 240, 320);

@@ -59,6 +59,40 @@ TEST_F(CommandStreamTest, MalformedRecordsEndTheStreamWithFailure) {
   }
 }
 
+TEST_F(CommandStreamTest, OffsetsBoundTheWalk) {
+  CommandBuffer commands;
+  commands.RenderState(kAlphaBlending, 1).RenderState(kAlphaBlending, 0);
+  auto run = [&](PdWord start, PdWord end) {
+    PdProcessCommandsBlock block = {context, commands.Data(), start, end, E_FAIL};
+    table.processCommands(&block);
+    return block.result;
+  };
+  EXPECT_EQ(run(0, 12), S_OK);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the second record lies past the end";
+  EXPECT_EQ(run(12, 24), S_OK);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(run(0, 12), S_OK);
+  EXPECT_EQ(run(12, 12), S_OK) << "an empty range";
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  Run(CommandBuffer().RenderState(kAlphaBlending, 0));
+}
+
+TEST_F(CommandStreamTest, DepthStencilOfAnotherKindKeepsTheNewTarget) {
+  PdHandle target = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 1, 16, 16);
+  PdHandle texture = NewSurface(PD_RESOURCE_TEXTURE, D3DMFMT_R5G6B5, 0, 16, 16);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(Run(CommandBuffer().RenderTarget(target, texture)), S_OK);
+  EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING_OES), 0) << "the render-target change stays";
+  // A depth test needs a depth-stencil surface, which was refused.
+  glDisable(GL_DEPTH_TEST);
+  Run(CommandBuffer().RenderState(48, 1));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  Run(CommandBuffer().RenderTarget(back, nullptr));
+  Destroy(texture);
+  Destroy(target);
+}
+
 TEST_F(CommandStreamTest, EntriesWithoutAContextFail) {
   CommandBuffer commands;
   commands.BeginScene();
@@ -126,7 +160,7 @@ TEST_F(CommandStreamTest, StreamSourceIndicesAndValidation) {
   EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL);
   EXPECT_EQ(passes, 0u);
   Run(CommandBuffer().StageState(0, 2, 0x20 | 4).StageState(0, 1, 2));
-  EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL) << "modifier bits are not part of the argument";
+  EXPECT_EQ(validate(&passes), RESULT_INVALID_CALL) << "modifier bits do not change the argument";
   Run(CommandBuffer().StageState(0, 2, 2).StageState(0, 1, 1));
   EXPECT_EQ(validate(&passes), S_OK);
 

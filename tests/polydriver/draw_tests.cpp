@@ -318,7 +318,7 @@ TEST_F(DrawTest, IndexedDrawsReadTheIndexBuffer) {
   EXPECT_TRUE(Contains(calls, "glDrawElements(4, 3, 0x1403, 0x2)"));
   std::vector<GLushort> pixels = Pixels();
   EXPECT_EQ(pixels[14 * 64 + 14], 0xFFFF);
-  EXPECT_EQ(pixels[30 * 64 + 60], 0) << "vertex 3 is not part of the triangle";
+  EXPECT_EQ(pixels[30 * 64 + 60], 0) << "vertex 3 lies outside the triangle";
 
   // Wireframe reads the triangle's vertex numbers from the index data.
   ClearBlack();
