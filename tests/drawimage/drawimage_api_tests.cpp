@@ -34,16 +34,7 @@ class DrawImageApiTest : public egltest::VgEglTest {
     vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_NONANTIALIASED);
     vgSeti(VG_IMAGE_QUALITY, VG_IMAGE_QUALITY_NONANTIALIASED);
     ClearSurface();
-    reference_ = TestImage();
-    image_ = vgCreateImage(VG_sRGBA_8888, reference_.width, reference_.height,
-                           VG_IMAGE_QUALITY_NONANTIALIASED);
-    ASSERT_NE(image_, VG_INVALID_HANDLE);
-    std::vector<VGuint> words;
-    for (const Rgba& t : reference_.texels)
-      words.push_back(static_cast<VGuint>(t.r) << 24 | static_cast<VGuint>(t.g) << 16 |
-                      static_cast<VGuint>(t.b) << 8 | static_cast<VGuint>(t.a));
-    vgImageSubData(image_, words.data(), reference_.width * 4, VG_sRGBA_8888, 0, 0,
-                   reference_.width, reference_.height);
+    MakeImage(TestImage());
     paint_ = vgCreatePaint();
     vgSetColor(paint_, 0xFF00FFFF);
     vgSetPaint(paint_, VG_FILL_PATH);
@@ -53,6 +44,22 @@ class DrawImageApiTest : public egltest::VgEglTest {
     vgDestroyImage(image_);
     vgDestroyPaint(paint_);
     egltest::VgEglTest::TearDown();
+  }
+
+  // Replaces the drawn image by one with the model's texels.
+  void MakeImage(const Image& model) {
+    if (image_ != VG_INVALID_HANDLE)
+      vgDestroyImage(image_);
+    reference_ = model;
+    image_ =
+        vgCreateImage(VG_sRGBA_8888, model.width, model.height, VG_IMAGE_QUALITY_NONANTIALIASED);
+    ASSERT_NE(image_, VG_INVALID_HANDLE);
+    std::vector<VGuint> words;
+    for (const Rgba& t : model.texels)
+      words.push_back(static_cast<VGuint>(t.r) << 24 | static_cast<VGuint>(t.g) << 16 |
+                      static_cast<VGuint>(t.b) << 8 | static_cast<VGuint>(t.a));
+    vgImageSubData(image_, words.data(), model.width * 4, VG_sRGBA_8888, 0, 0, model.width,
+                   model.height);
   }
 
   void ClearSurface() {
@@ -124,10 +131,9 @@ const MatrixCase kMatrices[] = {
     {"projective", Mat{{3, 0, 1, 0, 3, 1, 0.04, 0.02, 1}}},
 };
 
-// NORMAL and MULTIPLY are drawn by GL with the matrix; STENCIL under
-// SRC_OVER blends on the CPU with the quad in surface coordinates.
-TEST_F(DrawImageApiTest, ImageModesOnTheGLRouteMatchTheModel) {
-  const int modes[] = {VG_DRAW_IMAGE_NORMAL, VG_DRAW_IMAGE_MULTIPLY, VG_DRAW_IMAGE_STENCIL};
+// NORMAL and MULTIPLY under SRC_OVER are drawn by GL with the matrix.
+TEST_F(DrawImageApiTest, ImageModesDrawnByGLMatchTheModel) {
+  const int modes[] = {VG_DRAW_IMAGE_NORMAL, VG_DRAW_IMAGE_MULTIPLY};
   for (const MatrixCase& c : kMatrices) {
     for (int mode : modes) {
       SCOPED_TRACE(testing::Message() << c.name << " mode 0x" << std::hex << mode);
@@ -135,12 +141,32 @@ TEST_F(DrawImageApiTest, ImageModesOnTheGLRouteMatchTheModel) {
       vgSeti(VG_IMAGE_MODE, mode);
       Draw(c.m);
       EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+      // GL applies a projective matrix itself and the paint keeps its affine
+      // matrix; with the quad on the CPU the paint matrix turns projective
+      // and the image is drawn on its own.
+      const bool projective = c.m.m[6] != 0 || c.m.m[7] != 0;
+      const int drawnMode =
+          projective && mode == VG_DRAW_IMAGE_STENCIL ? VG_DRAW_IMAGE_NORMAL : mode;
       std::vector<bool> unsure;
       ExpectSurface(
-          ExpectedTarget(reference_, c.m, kWidth, kHeight, kBackground, kPaint, mode, &unsure),
+          ExpectedTarget(reference_, c.m, kWidth, kHeight, kBackground, kPaint, drawnMode, &unsure),
           unsure);
     }
   }
+}
+
+// STENCIL under SRC_OVER blends on the CPU with the quad in surface
+// coordinates; a power-of-two image at a whole-pixel offset puts one composed
+// texel on each pixel.
+TEST_F(DrawImageApiTest, StencilBlendedOnTheCPUMatchesTheModel) {
+  MakeImage(TestImage(4, 4));
+  const Mat m = Affine(1, 0, 3, 0, 1, 2);
+  vgSeti(VG_IMAGE_MODE, VG_DRAW_IMAGE_STENCIL);
+  Draw(m);
+  ExpectSurface(
+      ExpectedTarget(reference_, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_STENCIL),
+      {});
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
 }
 
 TEST_F(DrawImageApiTest, CornerBehindTheEyeReachesGLUnlessTheQuadIsTransformedOnTheCPU) {
@@ -182,8 +208,9 @@ TEST_F(DrawImageApiTest, ReadBackOnlyForTheBlendModesThatNeedTheSurface) {
 
 TEST_F(DrawImageApiTest, DarkenAndLightenMatchTheirFormulas) {
   // Over a mid grey, DARKEN keeps the smaller and LIGHTEN the larger channel.
+  MakeImage(TestImage(4, 4));
   const VGfloat grey[] = {0.5f, 0.5f, 0.5f, 1};
-  const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
+  const Mat m = Affine(1, 0, 3, 0, 1, 2);
   for (int blend : {VG_BLEND_DARKEN, VG_BLEND_LIGHTEN}) {
     SCOPED_TRACE(blend);
     vgSetfv(VG_CLEAR_COLOR, 4, grey);

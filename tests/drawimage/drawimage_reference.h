@@ -102,10 +102,10 @@ inline std::vector<Rgba> ExpectedTarget(const Image& image, const Mat& m, int wi
   return out;
 }
 
-// A 4 x 3 image of distinct opaque colours whose channels 5-6-5 holds exactly
-// (multiples of 255/31 and 255/63 are avoided by using 0 and 255 only).
-inline Image TestImage() {
-  Image img{4, 3, {}};
+// An image of opaque colours whose channels 5-6-5 holds exactly (0 and 255
+// only), neighbours distinct.
+inline Image TestImage(int width = 4, int height = 3) {
+  Image img{width, height, {}};
   const Rgba palette[] = {{255, 0, 0, 255},     {0, 255, 0, 255},   {0, 0, 255, 255},
                           {255, 255, 0, 255},   {0, 255, 255, 255}, {255, 0, 255, 255},
                           {255, 255, 255, 255}, {0, 0, 0, 255}};

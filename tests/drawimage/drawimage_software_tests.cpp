@@ -53,6 +53,7 @@ class DrawImageSoftwareTest : public ::testing::Test {
     ASSERT_NE(drawable, nullptr);
     ctx->SetDrawDrawable(drawable);
     target = drawable->GetColorBuffer()->GetImage();
+    ASSERT_TRUE(target->SetStorageState(LV_IMAGE_IN_MEMORY));
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
         target->WritePixel(x, y, ToColor(kBackground));
@@ -153,9 +154,13 @@ TEST_F(DrawImageSoftwareTest, ImageModesThroughEveryMatrixMatchTheModel) {
       ctx->imageMode = mode;
       EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(c.m)));
       EXPECT_FALSE(ctx->useGL);
+      // Through a projective matrix the paint matrix is projective too, and
+      // the image is drawn on its own.
+      const bool projective = c.m.m[6] != 0 || c.m.m[7] != 0;
+      const int drawnMode = projective ? VG_DRAW_IMAGE_NORMAL : mode;
       std::vector<bool> unsure;
       const std::vector<Rgba> want =
-          ExpectedTarget(reference, c.m, kWidth, kHeight, kBackground, kPaint, mode, &unsure);
+          ExpectedTarget(reference, c.m, kWidth, kHeight, kBackground, kPaint, drawnMode, &unsure);
       ExpectTarget(want, unsure);
     }
   }
@@ -174,7 +179,7 @@ TEST_F(DrawImageSoftwareTest, ProjectivePaintMatrixDrawsMultiplyAsNormal) {
 TEST_F(DrawImageSoftwareTest, CornerBehindTheEyeDrawsNothing) {
   // The corner (4, 0) maps to a third coordinate of 1 - 4 x 0.25 = 0, and
   // (4, 3) below it.
-  const Mat zero = {{1, 0, 2, 0, 1, 2, 0.25, 0, 1}};
+  const Mat zero = {{1, 0, 2, 0, 1, 2, -0.25, 0, 1}};
   const Mat negative = {{1, 0, 2, 0, 1, 2, -0.5, 0, 1}};
   EXPECT_FALSE(lvDrawImageInternal(ctx, image, ToMatrix(zero)));
   EXPECT_FALSE(lvDrawImageInternal(ctx, image, ToMatrix(negative)));
