@@ -240,12 +240,16 @@ TEST_F(DrawImageApiTest, SingularMatrixDrawsNothingAndRecordsNoError) {
 }
 
 TEST_F(DrawImageApiTest, HandlesThatAreNoImageAreBadHandles) {
+  const VGPath path =
+      vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0, VG_PATH_CAPABILITY_ALL);
+  ASSERT_NE(path, VG_INVALID_HANDLE);
   const VGHandle notImages[] = {VG_INVALID_HANDLE, static_cast<VGHandle>(paint_),
-                                static_cast<VGHandle>(0x1234)};
+                                static_cast<VGHandle>(path), static_cast<VGHandle>(0x1234)};
   for (VGHandle h : notImages) {
     vgDrawImage(static_cast<VGImage>(h));
     EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
   }
+  vgDestroyPath(path);
   EXPECT_EQ(CountChanged(), 0);
   vgDestroyImage(image_);
   vgDrawImage(image_);

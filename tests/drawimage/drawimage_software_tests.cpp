@@ -49,7 +49,7 @@ class DrawImageSoftwareTest : public ::testing::Test {
     ctx->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
     ctx->imageQuality = VG_IMAGE_QUALITY_NONANTIALIASED;
     const lvPixelFormat format = lvPixelFormat::FromImageFormat(VG_sRGBA_8888);
-    lvDrawable* drawable = lvDrawable::Create(format, kWidth, kHeight, 1, 0);
+    lvDrawable* drawable = lvDrawable::Create(format, kWidth, kHeight, 1, 8);
     ASSERT_NE(drawable, nullptr);
     ctx->SetDrawDrawable(drawable);
     target = drawable->GetColorBuffer()->GetImage();
@@ -212,6 +212,40 @@ TEST_F(DrawImageSoftwareTest, ScissorRectanglesClipTheImage) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 5; x < kWidth; ++x)
       want[static_cast<size_t>(y) * kWidth + x] = kBackground;
+  ExpectTarget(want, {});
+}
+
+TEST_F(DrawImageSoftwareTest, MaskingKeepsTheMaskedOutHalf) {
+  lvSampleBuffer* mask = ctx->GetDrawDrawable()->GetMaskBuffer();
+  ASSERT_NE(mask, nullptr);
+  mask->MaskFromLayer(nullptr, VG_CLEAR_MASK, 0, 0, kWidth / 2, kHeight);
+  ctx->masking = 1;
+  const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
+  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  std::vector<Rgba> want =
+      ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth / 2; ++x)
+      want[static_cast<size_t>(y) * kWidth + x] = kBackground;
+  ExpectTarget(want, {});
+}
+
+TEST_F(DrawImageSoftwareTest, ColorTransformAppliesToTheImage) {
+  // Red becomes 1 - red, the other channels stay.
+  ctx->colorTransformEnabled = 1;
+  const double values[8] = {-1, 1, 1, 1, 1, 0, 0, 0};
+  for (int i = 0; i < 8; ++i)
+    ctx->colorTransformValues[i] = N(values[i]);
+  const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
+  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  std::vector<Rgba> want =
+      ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL);
+  const std::vector<Rgba> untouched =
+      ExpectedTarget(reference, Affine(0, 0, 0, 0, 0, 0), kWidth, kHeight, kBackground, kPaint,
+                     VG_DRAW_IMAGE_NORMAL);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (want[i].r != untouched[i].r || want[i].g != untouched[i].g || want[i].b != untouched[i].b)
+      want[i].r = 255 - want[i].r;
   ExpectTarget(want, {});
 }
 
