@@ -4,8 +4,21 @@
 
 #include "adapter.h"
 #include "sharedheap.h"
+#include "vertexbuffer.h"
 
 namespace polydriver {
+
+DeviceContext::DeviceContext() {
+  // The screen projection maps pretransformed x and y once its scale and
+  // sign are filled in; depth goes from [0, 1] to [-1, 1].
+  screenProjection_[10] = 2.0f;
+  screenProjection_[12] = -1.0f;
+  screenProjection_[13] = 1.0f;
+  screenProjection_[14] = -1.0f;
+  screenProjection_[15] = 1.0f;
+  stages_[1].generationIndex = 1;
+  stages_[1].coordIndex = 1;
+}
 
 DeviceContext::~DeviceContext() {
   TheSharedHeap().Free(presentRects_);
@@ -25,7 +38,7 @@ HRESULT DeviceContext::Init(Adapter* adapter, PdWord, PdWord swapEffect, PdWord 
 uint32_t DeviceContext::GetPresentRects(const PresentRect** source,
                                         const PresentRect** destination) const {
   *source = presentCount_ ? presentRects_ : nullptr;
-  *destination = presentCount_ ? presentRects_ + presentCount_ : nullptr;
+  *destination = presentCount_ ? presentRects_ + presentCapacity_ : nullptr;
   return presentCount_;
 }
 
@@ -86,6 +99,287 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
 
   surface->SetLinkedContext(this);
   return S_OK;
+}
+
+HRESULT DeviceContext::ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end) {
+  if (!buffer)
+    return E_FAIL;
+  uintptr_t offset = start;
+  while (offset < end) {
+    // A header or item cut off by the end of the buffer makes the stream
+    // malformed: nothing past the end is read.
+    if (end - offset < kCommandHeaderBytes)
+      return E_FAIL;
+    const uint8_t* header = buffer + offset;
+    const uint32_t opcode = header[0];
+    const uint32_t count = static_cast<uint32_t>(header[2]) | static_cast<uint32_t>(header[3]) << 8;
+    if (opcode > kOpLast)
+      return E_FAIL;
+    uintptr_t consumed = 0;
+    const uintptr_t available = end - offset - kCommandHeaderBytes;
+    HRESULT result =
+        ExecuteRecord(opcode, count, header + kCommandHeaderBytes, available, &consumed);
+    if (FAILED(result))
+      return result;
+    offset += kCommandHeaderBytes + consumed;
+  }
+  return S_OK;
+}
+
+namespace {
+
+// The byte size of an item of a fixed size; 0 for opcodes whose size depends
+// on the item.
+uintptr_t FixedItemBytes(uint32_t opcode) {
+  switch (opcode) {
+    case kOpCopyRects:
+      return item::kCopyBytes;
+    case kOpSetRenderTarget:
+      return item::kTargetBytes;
+    case kOpSetRenderState:
+      return 8;
+    case kOpSetTransform:
+      return sizeof(TransformRecord);
+    case kOpSetViewport:
+      return 24;
+    case kOpSetMaterial:
+      return 56;
+    case kOpSkipped10:
+    case kOpSkipped13:
+      return 4;
+    case kOpSetTextureStageState:
+      return item::kStageStateBytes;
+    case kOpProcessVertices:
+      return item::kProcessBytes;
+    case kOpDrawPrimitive:
+      return 12;
+    case kOpDrawIndexedPrimitive:
+      return 24;
+    case kOpSetStreamSource:
+      return item::kStreamBytes;
+    case kOpSetIndices:
+      return item::kIndicesBytes;
+    case kOpColorFill:
+      return item::kFillBytes;
+    case kOpStretchRect:
+      return item::kStretchBytes;
+    default:
+      return 0;
+  }
+}
+
+// The size of the item at `data`, or 0 when it does not fit in `available`
+// bytes or its kind is unknown.
+uintptr_t ItemBytes(uint32_t opcode, const uint8_t* data, uintptr_t available) {
+  uintptr_t bytes = FixedItemBytes(opcode);
+  if (bytes == 0) {
+    ItemReader head(data, available);
+    uint64_t variable = 0;
+    switch (opcode) {
+      case kOpPresent:
+        if (available < item::kPresentClipRects)
+          return 0;
+        variable = item::kPresentClipRects + uint64_t{kRectBytes} * head.U32(item::kPresentCount);
+        break;
+      case kOpClear:
+        if (available < item::kClearRects)
+          return 0;
+        variable = item::kClearRects + uint64_t{kRectBytes} * head.U32(item::kClearCount);
+        break;
+      case kOpLight: {
+        if (available < item::kLightShortBytes)
+          return 0;
+        const uint32_t kind = head.U32(4);
+        variable = kind <= 1 ? item::kLightShortBytes : kind <= 3 ? item::kLightLongBytes : 0;
+        break;
+      }
+      case kOpSkipped14: {
+        if (available < 8)
+          return 0;
+        const uint32_t kind = head.U32(4);
+        variable = kind == 0 ? 8 : kind == 1 ? 1032 : 0;
+        break;
+      }
+      default:
+        return 0;
+    }
+    if (variable > available)
+      return 0;
+    bytes = static_cast<uintptr_t>(variable);
+  }
+  return bytes <= available ? bytes : 0;
+}
+
+}  // namespace
+
+HRESULT DeviceContext::ExecuteRecord(uint32_t opcode, uint32_t count, const uint8_t* items,
+                                     uintptr_t available, uintptr_t* consumed) {
+  if (opcode == kOpBeginScene || opcode == kOpEndScene) {
+    inScene_ = opcode == kOpBeginScene;  // no items, whatever the count says
+    return S_OK;
+  }
+  uintptr_t used = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uintptr_t bytes = ItemBytes(opcode, items + used, available - used);
+    if (bytes == 0)
+      return E_FAIL;
+    ExecuteItem(opcode, ItemReader(items + used, bytes));
+    used += bytes;
+  }
+  *consumed = used;
+  return S_OK;
+}
+
+void DeviceContext::ExecuteItem(uint32_t opcode, const ItemReader& item) {
+  switch (opcode) {
+    case kOpPresent:
+      Present(item);
+      break;
+    case kOpCopyRects:
+      CopyRects(item);
+      break;
+    case kOpClear:
+      Clear(item);
+      break;
+    case kOpSetRenderTarget:
+      SetRenderTarget(item);
+      break;
+    case kOpSetRenderState:
+      SetRenderState(item.U32(0), item.U32(4));
+      break;
+    case kOpSetTransform: {
+      TransformRecord record;
+      item.Copy(0, &record, sizeof record);
+      SetTransform(record);
+      break;
+    }
+    case kOpSetViewport: {
+      Viewport viewport;
+      item.Copy(0, &viewport, sizeof viewport);
+      SetViewport(viewport);
+      break;
+    }
+    case kOpSetMaterial: {
+      MaterialRecord material;
+      item.Copy(0, &material, sizeof material);
+      SetMaterial(material, item.U32(sizeof material));
+      break;
+    }
+    case kOpLight:
+      ExecuteLightItem(item);
+      break;
+    case kOpSetTextureStageState:
+      SetTextureStageState(item.U16(0), item.U16(2), item.Word(item::kStageStateValue));
+      break;
+    case kOpProcessVertices:
+      ProcessVertices(item);
+      break;
+    case kOpDrawPrimitive:
+      DrawPrimitive(item);
+      break;
+    case kOpDrawIndexedPrimitive:
+      DrawIndexedPrimitive(item);
+      break;
+    case kOpSetStreamSource:
+      SetStreamSource(item);
+      break;
+    case kOpSetIndices:
+      SetIndices(item);
+      break;
+    case kOpColorFill:
+      ColorFill(item);
+      break;
+    case kOpStretchRect:
+      StretchRect(item);
+      break;
+    default:
+      break;  // records the driver steps over
+  }
+}
+
+void DeviceContext::ExecuteLightItem(const ItemReader& item) {
+  const uint32_t index = item.U32(0);
+  const uint32_t kind = item.U32(4);
+  if (kind <= 1) {
+    EnableLight(index, kind == 0);
+    return;
+  }
+  LightRecord light;
+  item.Copy(item::kLightRecord, &light, sizeof light);
+  SetLight(index, light, item.U32(item::kLightFormat));
+  EnableLight(index, kind == 2);
+}
+
+void DeviceContext::SetRenderTarget(const ItemReader& item) {
+  DriverResource* target = item.Handle<DriverResource>(0);
+  DriverResource* depthStencil = item.Handle<DriverResource>(kHandleBytes);
+  if (inScene_ || !target || (target->GetType() != 1 && target->GetType() != 3))
+    return;
+  RenderSurface* surface = static_cast<RenderSurface*>(target);
+  // A surface on the EGL window buffers is drawn through framebuffer 0.
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, surface->RenderbufferName() == 0 ? 0 : framebuffer_);
+  renderTarget_ = surface;
+  surface->AttachToFramebuffer();
+  UpdateTransformMode();
+  if (!depthStencil) {
+    depthStencil_ = nullptr;
+  } else if (depthStencil->GetType() == 1) {
+    depthStencil_ = static_cast<RenderSurface*>(depthStencil);
+    depthStencil_->AttachToFramebuffer();
+  }
+}
+
+void DeviceContext::ApplyStageBindings() {
+  if (!streamBuffer_)
+    return;
+  TextureStageBinding bindings[kStageCount];
+  for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+    bindings[stage].texCoordIndex = stages_[stage].coordIndex;
+    bindings[stage].cameraSpacePosition = stages_[stage].cameraSpacePosition != 0;
+  }
+  streamBuffer_->Bind(bindings);
+}
+
+void DeviceContext::SetStreamSource(const ItemReader& item) {
+  if (item.U32(0) != 0)
+    return;
+  DriverResource* buffer = item.Handle<DriverResource>(item::kStreamBuffer);
+  if (!buffer) {
+    if (streamBuffer_)
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    streamBuffer_ = nullptr;
+    return;
+  }
+  if (buffer->GetType() != 6) {
+    streamBuffer_ = nullptr;
+    return;
+  }
+  streamBuffer_ = static_cast<VertexBuffer*>(buffer);
+  ApplyStageBindings();
+  UpdateTransformMode();
+}
+
+void DeviceContext::SetIndices(const ItemReader& item) {
+  DriverResource* buffer = item.Handle<DriverResource>(0);
+  if (!buffer) {
+    if (indexBuffer_)
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indexBuffer_ = nullptr;
+    return;
+  }
+  if (buffer->GetType() != 7)
+    return;
+  indexBuffer_ = static_cast<IndexBuffer*>(buffer);
+  indexBuffer_->Bind(nullptr);
+}
+
+HRESULT DeviceContext::ValidateDevice(PdWord* passes) const {
+  bool valid = streamBuffer_ != nullptr;
+  for (const TextureStageRecord& stage : stages_)
+    if (StageUsesArgument(stage, kStageArgSpecular))
+      valid = false;
+  *passes = valid ? 1 : 0;
+  return valid ? S_OK : RESULT_INVALID_CALL;
 }
 
 }  // namespace polydriver

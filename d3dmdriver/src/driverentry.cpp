@@ -1,6 +1,7 @@
 #include "driverentry.h"
 
 #include "adapter.h"
+#include "devicecontext.h"
 #include "driverobject.h"
 #include "sharedheap.h"
 
@@ -86,13 +87,21 @@ DWORD DdiLockSurface(PdLockSurfaceBlock* block) {
 DWORD DdiUnlockSurface(PdResourceBlock* block) {
   return RunOnAdapter(block, &Adapter::UnlockSurface);
 }
-// The command stream and device validation belong to the device context's
-// command processor, which is not part of this driver yet.
 DWORD DdiProcessCommands(PdProcessCommandsBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  if (!block)
+    return 1;
+  DeviceContext* context = static_cast<DeviceContext*>(block->context);
+  block->result = context ? context->ProcessCommands(static_cast<const uint8_t*>(block->commands),
+                                                     block->startOffset, block->endOffset)
+                          : E_FAIL;
+  return 1;
 }
 DWORD DdiValidateDevice(PdValidateDeviceBlock* block) {
-  return Answer(block, RESULT_UNSUPPORTED);
+  if (!block)
+    return 1;
+  const DeviceContext* context = static_cast<const DeviceContext*>(block->context);
+  block->result = context ? context->ValidateDevice(&block->passes) : E_FAIL;
+  return 1;
 }
 DWORD DdiUnsupported(PdUnsupportedBlock* block) {
   return Answer(block, RESULT_UNSUPPORTED);

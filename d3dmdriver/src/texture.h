@@ -11,6 +11,7 @@
 namespace polydriver {
 
 class TextureLevel;
+struct TextureStageRecord;
 
 class TextureChain {
  public:
@@ -52,6 +53,10 @@ class TextureLevel : public RenderSurface {
   virtual HRESULT InitLevel(PdWord width, PdWord height, uint32_t level, uint32_t format,
                             uint32_t pool, uint32_t usage, uint32_t type, Adapter* adapter,
                             TextureChain* chain);
+
+  // Binds the stages' textures and sets this stage's sampler state on the
+  // texture of its unit; nothing for a level without a chain.
+  void ApplySamplerState(const uint32_t* names, const TextureStageRecord* records, uint32_t stage);
 
   TextureChain* Chain() const { return chain_; }
   // Forgets the chain without touching it (the chain's owner releases the slot).

@@ -1,0 +1,193 @@
+// A test fixture that plays the runtime: it loads the driver, initialises the
+// adapter, makes a device context with a back buffer (so an EGL context is
+// current) and submits command buffers built with CommandBuffer.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rastercore/private.h>
+#include <rastercore/testing.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "driverentry.h"
+
+namespace drivertest {
+
+using namespace polydriver;
+
+// Builds the runtime's command buffer: records of {u8 opcode, u8 reserved,
+// u16 count} followed by the items, laid out field by field (handles as
+// machine words).
+class CommandBuffer {
+ public:
+  CommandBuffer& Record(uint8_t opcode, uint16_t count) {
+    bytes_.push_back(opcode);
+    bytes_.push_back(0);
+    bytes_.push_back(static_cast<uint8_t>(count));
+    bytes_.push_back(static_cast<uint8_t>(count >> 8));
+    return *this;
+  }
+  CommandBuffer& U32(uint32_t value) { return Raw(&value, 4); }
+  CommandBuffer& U16(uint16_t value) { return Raw(&value, 2); }
+  CommandBuffer& F32(float value) { return Raw(&value, 4); }
+  CommandBuffer& Handle(const void* handle) { return Raw(&handle, sizeof handle); }
+  CommandBuffer& Word(uintptr_t value) { return Raw(&value, sizeof value); }
+  CommandBuffer& Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return U32(left).U32(top).U32(right).U32(bottom);
+  }
+  CommandBuffer& Raw(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + size);
+    return *this;
+  }
+
+  // Common single-item records.
+  CommandBuffer& BeginScene() { return Record(0, 0); }
+  CommandBuffer& EndScene() { return Record(1, 0); }
+  CommandBuffer& RenderState(uint32_t state, uint32_t value) {
+    return Record(6, 1).U32(state).U32(value);
+  }
+  CommandBuffer& RenderStateFloat(uint32_t state, float value) {
+    return Record(6, 1).U32(state).F32(value);
+  }
+  CommandBuffer& StageState(uint16_t stage, uint16_t state, uintptr_t value) {
+    return Record(12, 1).U16(stage).U16(state).Word(value);
+  }
+  CommandBuffer& RenderTarget(const void* target, const void* depthStencil) {
+    return Record(5, 1).Handle(target).Handle(depthStencil);
+  }
+  CommandBuffer& StreamSource(uint32_t stream, const void* buffer) {
+    return Record(18, 1).U32(stream).Handle(buffer).U32(0);
+  }
+  CommandBuffer& Indices(const void* buffer) { return Record(19, 1).Handle(buffer).U32(0); }
+  // A transform item: type, 16 values (GL order), value format 30.
+  CommandBuffer& Transform(uint32_t type, const float* m) {
+    Record(7, 1).U32(type);
+    for (int i = 0; i < 16; ++i)
+      F32(m[i]);
+    return U32(30);
+  }
+
+  const uint8_t* Data() const { return bytes_.data(); }
+  size_t Size() const { return bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+class DriverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int instance = 0;
+    ASSERT_TRUE(DllMain(&instance, DLL_PROCESS_ATTACH, nullptr));
+    ASSERT_EQ(D3DM_Initialize(&table, 0, 0), 1);
+    context = NewContext(1);
+    back = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, context);
+    ASSERT_NE(back, nullptr);
+  }
+
+  static PdHandle NewContext(PdWord swapEffect) {
+    PdCreateContextBlock create = {0, swapEffect, 1, nullptr, E_FAIL};
+    table.createContext(&create);
+    EXPECT_EQ(create.result, S_OK);
+    return create.context;
+  }
+
+  static PdHandle NewSurface(PdWord type, PdWord format, PdWord usage, PdWord width, PdWord height,
+                             PdHandle deviceContext = nullptr) {
+    PdCreateSurfaceBlock block;
+    memset(&block, 0, sizeof block);
+    block.resourceType = type;
+    block.format = format;
+    block.usage = usage;
+    block.width = width;
+    block.height = height;
+    block.levelCount = 1;
+    block.deviceContext = deviceContext;
+    block.result = E_FAIL;
+    table.createSurface(&block);
+    return block.result == S_OK ? block.resource : nullptr;
+  }
+
+  static PdHandle NewVertexBuffer(PdWord fvf, PdWord bytes) {
+    PdCreateSurfaceBlock block;
+    memset(&block, 0, sizeof block);
+    block.resourceType = PD_RESOURCE_VERTEX_BUFFER;
+    block.vertexFormat = fvf;
+    block.byteSize = bytes;
+    table.createSurface(&block);
+    return block.result == S_OK ? block.resource : nullptr;
+  }
+
+  static PdHandle NewIndexBuffer(PdWord format, PdWord bytes) {
+    PdCreateSurfaceBlock block;
+    memset(&block, 0, sizeof block);
+    block.resourceType = PD_RESOURCE_INDEX_BUFFER;
+    block.format = format;
+    block.byteSize = bytes;
+    table.createSurface(&block);
+    return block.result == S_OK ? block.resource : nullptr;
+  }
+
+  // Writes bytes into a buffer through a lock at offset 0.
+  static void Fill(PdHandle resource, const void* data, size_t bytes) {
+    PdLockSurfaceBlock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.resource = resource;
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    memcpy(lock.pointer, data, bytes);
+    PdResourceBlock unlock = {resource, E_FAIL};
+    table.unlockSurface(&unlock);
+  }
+
+  static void Destroy(PdHandle resource) {
+    PdResourceBlock block = {resource, E_FAIL};
+    table.destroySurface(&block);
+  }
+
+  static HRESULT Run(const CommandBuffer& commands, PdHandle on = nullptr) {
+    PdProcessCommandsBlock block = {on ? on : context, commands.Data(), 0, commands.Size(), E_FAIL};
+    EXPECT_EQ(table.processCommands(&block), 1u);
+    return block.result;
+  }
+
+  // Runs the commands with rastercore's call log on and returns the entries as text.
+  static std::vector<std::string> Logged(const CommandBuffer& commands, HRESULT* result = nullptr) {
+    rcCallLogClear();
+    rcCallLogEnable(1);
+    HRESULT r = Run(commands);
+    rcCallLogEnable(0);
+    if (result)
+      *result = r;
+    std::vector<std::string> calls;
+    for (int i = 0; i < rcCallLogCount(); ++i)
+      calls.push_back(rcCallLogText(i));
+    return calls;
+  }
+
+  static bool Contains(const std::vector<std::string>& calls, const std::string& text) {
+    for (const std::string& call : calls)
+      if (call == text)
+        return true;
+    return false;
+  }
+
+  static GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+  }
+
+  static DriverFunctionTable table;
+  static PdHandle context;
+  static PdHandle back;
+};
+
+inline DriverFunctionTable DriverTest::table;
+inline PdHandle DriverTest::context;
+inline PdHandle DriverTest::back;
+
+}  // namespace drivertest
