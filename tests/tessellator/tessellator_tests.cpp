@@ -2,12 +2,14 @@
 // checked against the independent reference of polygon_reference.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "lvtessellator.h"
 #include "polygon_reference.h"
+#include "wincore/testhooks.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ std::string Check(lvStripTessellator& t, const Contours& contours, int mode, int
 std::vector<int> Rect(int x0, int y0, int x1, int y1) {
   return {x0, y0, x1, y0, x1, y1, x0, y1};
 }
+// Clockwise from the lower left corner, up first: the corner order in which
+// an enclosing rectangle makes an enclosed one redundant.
+std::vector<int> RectUpFirst(int x0, int y0, int x1, int y1) {
+  return {x0, y0, x0, y1, x1, y1, x1, y0};
+}
 std::vector<int> Reversed(std::vector<int> c) {
   std::vector<int> r;
   for (size_t i = c.size() / 2; i-- > 0;) {
@@ -110,9 +117,15 @@ TEST_F(TessellatorTest, ShapesMatchReferenceUnderBothRules) {
       {"huge crossing", {{-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767}}},
       {"spiral", {{0,  0,  30, 0,  30, 30, 5,  30, 5,  5,  25, 5,  25, 25, 10, 25,
                    10, 10, 20, 10, 20, 20, 15, 20, 15, 15, 35, 15, 35, -5, -5, -5}}},
-      {"nested same orientation", {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10)}},
-      {"nested reverse order", {Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)}},
+      {"nested same orientation", {RectUpFirst(2, 2, 8, 8), RectUpFirst(0, 0, 10, 10)}},
+      {"nested reverse order", {RectUpFirst(0, 0, 10, 10), RectUpFirst(2, 2, 8, 8)}},
       {"three nested", {Rect(0, 0, 30, 30), Reversed(Rect(5, 5, 25, 25)), Rect(10, 10, 20, 20)}},
+      {"nested pair over a hole",
+       {Rect(0, 0, 30, 30), RectUpFirst(10, 10, 20, 20), RectUpFirst(5, 5, 25, 25)}},
+      {"twice through the second point",
+       {{0, 2, -3, -3, -4, 2, 4, 1, -3, -3, 1, 3, -3, 2, -1, 1, 1, 3}}},
+      {"lap then a detour", {{3, 0, -2, -1, -2, 0, 3, 0, -2, -1, -2, 0, -2, -1, -2, 3, -3, 1}}},
+      {"back to the start twice", {{0, 0, 10, 0, 10, 10, 0, 0, -10, 0, -10, -10, 0, 0, 5, -8}}},
   };
   for (const ShapeCase& c : cases) {
     EXPECT_EQ(Check(tessellator, c.contours, kNonZero), "") << c.name << " non-zero";
@@ -181,6 +194,32 @@ TEST_F(TessellatorTest, FourEdgeSquareClosesItselfUnderNonZero) {
   }
 }
 
+// Edges that do not come back to the start: the contour closes itself with
+// the edge from its last point to its first.
+TEST_F(TessellatorTest, OpenContoursCloseFromLastToFirstPoint) {
+  const std::vector<int> open[] = {
+      {0, 0, 10, 0, 10, 10, 5, 10, 10, 10, 5, 10},
+      {0, 0, 10, 0, 10, 10, 0, 10, 10, 10, 0, 10, 10, 10},
+  };
+  for (const std::vector<int>& c : open) {
+    for (int mode : {kNonZero, kEvenOdd}) {
+      tessellator.Begin(mode);
+      for (size_t i = 0; i + 3 < c.size(); i += 2)
+        tessellator.AddEdge(c[i], c[i + 1], c[i + 2], c[i + 3]);
+      tessellator.Finish();
+      std::vector<reference::Triangle> triangles;
+      for (int i = 0; i < tessellator.Triangles().Size(); ++i) {
+        const lvTriangle& s = tessellator.Triangles()[i];
+        triangles.push_back({{s.v0.x.ToFloat(), s.v1.x.ToFloat(), s.v2.x.ToFloat()},
+                             {s.v0.y.ToFloat(), s.v1.y.ToFloat(), s.v2.y.ToFloat()}});
+      }
+      // The same points as a closed contour.
+      EXPECT_EQ(reference::Compare(EdgesOf({c}), mode == kEvenOdd, triangles, 1e-6, 300, 1e-3), "")
+          << mode;
+    }
+  }
+}
+
 TEST_F(TessellatorTest, StripCoversTheTriangles) {
   Contours shape = {Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 7, 7)), Rect(20, 0, 25, 5)};
   std::vector<reference::Triangle> triangles = Tessellate(tessellator, shape, kNonZero);
@@ -210,6 +249,67 @@ TEST_F(TessellatorTest, EmptyLargeGroupFallsBackToEvenOdd) {
   EXPECT_TRUE(Tessellate(tessellator, {Rect(0, 0, 10, 10), Reversed(Rect(0, 0, 10, 10))}, kNonZero)
                   .empty());
   EXPECT_EQ(tessellator.Mode(), kNonZero);
+}
+
+// Failing the Nth allocation, for every N a run makes: no crash, and what
+// comes out (triangles and strip) is either nothing or lies inside the shape
+// without overlaps; afterwards the same object tessellates correctly again.
+TEST_F(TessellatorTest, AllocationFailuresNeverYieldForeignGeometry) {
+  Contours shape = {Rect(0, 0, 20, 20),
+                    Reversed(Rect(5, 5, 15, 15)),
+                    {30, 0, 40, 10, 40, 0, 30, 10},
+                    Rect(2, 8, 18, 12)};
+  std::vector<reference::Edge> edges = EdgesOf(shape);
+  unsigned long start = wcAllocationCount();
+  Tessellate(tessellator, shape, kNonZero);
+  tessellator.StripTriangles();
+  long total = long(wcAllocationCount() - start);
+  ASSERT_GT(total, 0);
+  for (long n = 0; n <= total; ++n) {
+    wcFailAllocationsAfter(n);
+    std::vector<reference::Triangle> triangles = Tessellate(tessellator, shape, kNonZero);
+    tessellator.StripTriangles();
+    int count = tessellator.GetStripVertexCount();
+    std::vector<lvNumber> xy(2 * size_t(count) + 2);
+    wcFailAllocationsAfter(-1);
+    tessellator.CopyStripVertices(xy.data());
+    std::vector<reference::Triangle> fromStrip;
+    for (int i = 2; i < count; ++i) {
+      reference::Triangle t;
+      for (int k = 0; k < 3; ++k) {
+        t.x[k] = xy[2 * (i - 2 + k)].Raw() / 65536.0;
+        t.y[k] = xy[2 * (i - 2 + k) + 1].Raw() / 65536.0;
+      }
+      fromStrip.push_back(t);
+    }
+    for (int i = 0; i < 300; ++i) {
+      double x = -1 + 42 * std::fmod(0.318 + i * 0.6180339887, 1.0);
+      double y = -1 + 22 * std::fmod(0.236 + i * 0.7548776662, 1.0);
+      if (reference::DistanceToEdges(edges, x, y) < 1e-3)
+        continue;
+      int limit = reference::Covered(edges, false, x, y) ? 1 : 0;
+      ASSERT_LE(reference::TrianglesContaining(triangles, x, y), limit) << n;
+      ASSERT_LE(reference::TrianglesContaining(fromStrip, x, y), limit) << n;
+    }
+  }
+  EXPECT_EQ(Check(tessellator, shape, kNonZero), "");
+}
+
+// A tessellator whose sweep engine could not be made at construction makes
+// one per group and still gives the right triangles.
+TEST(TessellatorConstruction, FailedAllocationsAtConstruction) {
+  Contours shape = {Rect(0, 0, 20, 20), Reversed(Rect(5, 5, 15, 15))};
+  for (long n = 0; n < 40; ++n) {
+    wcFailAllocationsAfter(n);
+    lvStripTessellator* t = new lvStripTessellator();
+    wcFailAllocationsAfter(-1);
+    if (!t)
+      continue;
+    EXPECT_EQ(Check(*t, shape, kNonZero), "") << n;
+    t->StripTriangles();
+    EXPECT_TRUE(t->GetStripVertexCount() == 0 || t->GetStripVertexCount() >= 8) << n;
+    delete t;
+  }
 }
 
 TEST_F(TessellatorTest, EmptyAndDegenerateInput) {

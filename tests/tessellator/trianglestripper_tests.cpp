@@ -84,4 +84,85 @@ TEST(TriangleStripperTest, StripHoldsExactlyTheInputTriangles) {
   }
 }
 
+// The stripping rules written out plainly: each triangle is tried against
+// every strip in order (a lone triangle offering its three edges through
+// rotation), then the strips are chained with the three join cases.
+std::vector<lvVector2> PlainStrip(const std::vector<lvTriangle>& triangles) {
+  std::vector<std::vector<lvVector2>> strips(1);
+  auto attempt = [](std::vector<lvVector2>& s, const lvTriangle& t) {
+    lvVector2 p = s[s.size() - 2], q = s[s.size() - 1];
+    const lvVector2 v[3] = {t.v0, t.v1, t.v2};
+    for (int i = 0; i < 3; ++i) {
+      if (v[i] != p)
+        continue;
+      int b = (i + 1) % 3, c = (i + 2) % 3;
+      if (v[b] == q) {
+        s.push_back(v[c]);
+        return true;
+      }
+      if (v[c] == q) {
+        s.push_back(v[b]);
+        return true;
+      }
+      return false;
+    }
+    return false;
+  };
+  for (const lvTriangle& t : triangles) {
+    bool placed = false;
+    for (std::vector<lvVector2>& s : strips) {
+      if (s.empty()) {
+        s = {t.v0, t.v1, t.v2};
+        placed = true;
+        break;
+      }
+      int tries = s.size() == 3 ? 3 : 1;
+      for (int k = 0; k < tries && !placed; ++k) {
+        if (s.size() == 3)
+          std::rotate(s.begin(), s.begin() + 1, s.end());
+        placed = attempt(s, t);
+      }
+      if (placed)
+        break;
+    }
+    if (!placed)
+      strips.push_back({t.v0, t.v1, t.v2});
+  }
+  std::vector<lvVector2> out;
+  if (strips[0].size() < 3)
+    return out;
+  out = strips[0];
+  for (size_t i = 1; i < strips.size(); ++i) {
+    const std::vector<lvVector2>& t = strips[i];
+    lvVector2 l = out[out.size() - 1], m = out[out.size() - 2];
+    if (l == t[1] && m == t[0]) {
+    } else if (l == t[0] && m == t[1]) {
+      out.push_back(m);
+    } else {
+      out.push_back(l);
+      out.push_back(t[0]);
+      out.push_back(t[0]);
+      out.push_back(t[1]);
+    }
+    out.insert(out.end(), t.begin() + 2, t.end());
+  }
+  return out;
+}
+
+TEST(TriangleStripperTest, SameStripAsTryingEveryStripInOrder) {
+  std::mt19937 rng(99);
+  for (int run = 0; run < 300; ++run) {
+    // Triangles over a small lattice, so that edges are shared in every way.
+    std::vector<lvTriangle> input;
+    int count = 1 + int(rng() % 60), side = 2 + int(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+      lvVector2 v[3];
+      for (int k = 0; k < 3; ++k)
+        v[k] = P(int(rng() % side), int(rng() % side));
+      input.push_back(T(v[0], v[1], v[2]));
+    }
+    ASSERT_EQ(Strip(input), PlainStrip(input)) << "run " << run;
+  }
+}
+
 }  // namespace

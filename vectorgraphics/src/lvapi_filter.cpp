@@ -43,10 +43,9 @@ class FilterCall {
       : ctx(frame.Context()), dst(NULL), src(NULL), checked(false) {
     if (!ctx)
       return;
-    if (!ctx->IsValidImage(dstHandle) || !ctx->IsValidImage(srcHandle)) {
-      lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+    if (lvRaiseIf(ctx, !ctx->IsValidImage(dstHandle) || !ctx->IsValidImage(srcHandle),
+                  VG_BAD_HANDLE_ERROR))
       return;
-    }
     dst = ImageOf(dstHandle);
     src = ImageOf(srcHandle);
     checked = true;
@@ -56,10 +55,8 @@ class FilterCall {
   bool Accept(bool argumentsValid) {
     if (!checked)
       return false;
-    if (!argumentsValid || dst->Overlaps(src)) {
-      lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+    if (lvRaiseIf(ctx, !argumentsValid || dst->Overlaps(src), VG_ILLEGAL_ARGUMENT_ERROR))
       return false;
-    }
     if (!src->SyncStorage(LV_IMAGE_IN_MEMORY, false) ||
         !dst->SyncStorage(LV_IMAGE_IN_MEMORY, false)) {
       lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);

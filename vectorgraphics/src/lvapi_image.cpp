@@ -113,14 +113,11 @@ void ReadTargetPixels(VGContext* ctx, const DrawTarget& target, lvImage* dst, VG
 // failed (the error is recorded).
 bool CheckPixelData(VGContext* ctx, const void* data, VGImageFormat dataFormat, VGint width,
                     VGint height) {
-  if (!lvIsValidImageFormat(dataFormat)) {
-    lvSetError(ctx, VG_UNSUPPORTED_IMAGE_FORMAT_ERROR);
+  if (lvRaiseIf(ctx, !lvIsValidImageFormat(dataFormat), VG_UNSUPPORTED_IMAGE_FORMAT_ERROR))
     return false;
-  }
-  if (!data || !lvIsPixelDataAligned(data, dataFormat) || width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !data || !lvIsPixelDataAligned(data, dataFormat) || width <= 0 || height <= 0,
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return false;
-  }
   return true;
 }
 
@@ -132,21 +129,19 @@ VG_API_CALL VGImage VG_API_ENTRY vgCreateImage(VGImageFormat format, VGint width
   VGContext* ctx = frame.Context();
   if (!ctx)
     return VG_INVALID_HANDLE;
-  if (!lvIsValidImageFormat(format)) {
-    lvSetError(ctx, VG_UNSUPPORTED_IMAGE_FORMAT_ERROR);
+  if (lvRaiseIf(ctx, !lvIsValidImageFormat(format), VG_UNSUPPORTED_IMAGE_FORMAT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   const VGbitfield allQualities =
       VG_IMAGE_QUALITY_NONANTIALIASED | VG_IMAGE_QUALITY_FASTER | VG_IMAGE_QUALITY_BETTER;
-  if (width <= 0 || height <= 0 || allowedQuality == 0 || (allowedQuality & ~allQualities) != 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(
+          ctx,
+          width <= 0 || height <= 0 || allowedQuality == 0 || (allowedQuality & ~allQualities) != 0,
+          VG_ILLEGAL_ARGUMENT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   lvPixelFormat descriptor = lvPixelFormat::FromImageFormat(format);
-  if (!lvImageSizeWithinLimits(width, height, descriptor.bitsPerPixel)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !lvImageSizeWithinLimits(width, height, descriptor.bitsPerPixel),
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   lvImage* image = lvImage::Create(descriptor, width, height, static_cast<int>(allowedQuality));
   return AddToImageSet(ctx, image, LV_CHECK_LINE_CREATE_IMAGE);
 }
@@ -156,10 +151,8 @@ VG_API_CALL void VG_API_ENTRY vgDestroyImage(VGImage image) VG_API_EXIT {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(image)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(image), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvImage* img = ImageOf(image);
   img->ReleaseTexture();
   ctx->imageSet->Remove(img);
@@ -171,24 +164,18 @@ VG_API_CALL void VG_API_ENTRY vgClearImage(VGImage image, VGint x, VGint y, VGin
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(image)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(image), VG_BAD_HANDLE_ERROR))
     return;
-  }
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   lvImage* img = ImageOf(image);
   ctx->useGL = ctx->glEnabled && img->GetEGLSurface() != NULL;
   const int side = ctx->useGL ? LV_IMAGE_IN_GL : LV_IMAGE_IN_MEMORY;
   // A clear of the whole image replaces every pixel: nothing needs to move.
   const bool ready = IsWholeImage(img, x, y, width, height) ? img->SetStorageState(side)
                                                             : img->SyncStorage(side, false);
-  if (!ready) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !ready, VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   if (!ctx->useGL)
     img->ReleaseTexture();
   img->Clear(ctx->clearColor, x, y, width, height);
@@ -201,17 +188,13 @@ VG_API_CALL void VG_API_ENTRY vgImageSubData(VGImage image, const void* data, VG
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(image)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(image), VG_BAD_HANDLE_ERROR))
     return;
-  }
   if (!CheckPixelData(ctx, data, dataFormat, width, height))
     return;
   lvClientPixels client(const_cast<void*>(data), dataStride, dataFormat, width, height);
-  if (!client.Image()) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !client.Image(), VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   lvImage* img = ImageOf(image);
   if (!SyncToMemory(ctx, img))
     return;
@@ -226,17 +209,13 @@ VG_API_CALL void VG_API_ENTRY vgGetImageSubData(VGImage image, void* data, VGint
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(image)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(image), VG_BAD_HANDLE_ERROR))
     return;
-  }
   if (!CheckPixelData(ctx, data, dataFormat, width, height))
     return;
   lvClientPixels client(data, dataStride, dataFormat, width, height);
-  if (!client.Image()) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !client.Image(), VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   lvImage* img = ImageOf(image);
   if (!SyncToMemory(ctx, img))
     return;
@@ -249,10 +228,8 @@ VG_API_CALL VGImage VG_API_ENTRY vgChildImage(VGImage parent, VGint x, VGint y, 
   VGContext* ctx = frame.Context();
   if (!ctx)
     return VG_INVALID_HANDLE;
-  if (!ctx->IsValidImage(parent)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(parent), VG_BAD_HANDLE_ERROR))
     return VG_INVALID_HANDLE;
-  }
   lvImage* p = ImageOf(parent);
   const VGint pw = p->GetWidth();
   const VGint ph = p->GetHeight();
@@ -270,10 +247,8 @@ VG_API_CALL VGImage VG_API_ENTRY vgGetParent(VGImage image) VG_API_EXIT {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return VG_INVALID_HANDLE;
-  if (!ctx->IsValidImage(image)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(image), VG_BAD_HANDLE_ERROR))
     return VG_INVALID_HANDLE;
-  }
   // The nearest ancestor that is still a handle; ancestors whose handles were
   // destroyed are skipped.
   for (lvImage* p = ImageOf(image)->GetParent(); p; p = p->GetParent()) {
@@ -290,14 +265,10 @@ VG_API_CALL void VG_API_ENTRY vgCopyImage(VGImage dst, VGint dx, VGint dy, VGIma
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(dst) || !ctx->IsValidImage(src)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(dst) || !ctx->IsValidImage(src), VG_BAD_HANDLE_ERROR))
     return;
-  }
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   lvImage* d = ImageOf(dst);
   lvImage* s = ImageOf(src);
   if (!SyncToMemory(ctx, s))
@@ -314,14 +285,10 @@ VG_API_CALL void VG_API_ENTRY vgSetPixels(VGint dx, VGint dy, VGImage src, VGint
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(src)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(src), VG_BAD_HANDLE_ERROR))
     return;
-  }
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   DrawTarget target;
   if (!GetDrawTarget(ctx, &target))
     return;
@@ -347,10 +314,8 @@ VG_API_CALL void VG_API_ENTRY vgWritePixels(const void* data, VGint dataStride,
   if (!GetDrawTarget(ctx, &target))
     return;
   lvClientPixels client(const_cast<void*>(data), dataStride, dataFormat, width, height);
-  if (!client.Image()) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !client.Image(), VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   if (!SyncToMemory(ctx, target.image))
     return;
   target.image->ReleaseTexture();
@@ -363,14 +328,10 @@ VG_API_CALL void VG_API_ENTRY vgGetPixels(VGImage dst, VGint dx, VGint dy, VGint
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidImage(dst)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidImage(dst), VG_BAD_HANDLE_ERROR))
     return;
-  }
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   DrawTarget target;
   if (!GetDrawTarget(ctx, &target))
     return;
@@ -394,10 +355,8 @@ VG_API_CALL void VG_API_ENTRY vgReadPixels(void* data, VGint dataStride, VGImage
   if (!GetDrawTarget(ctx, &target))
     return;
   lvClientPixels client(data, dataStride, dataFormat, width, height);
-  if (!client.Image()) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !client.Image(), VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   ReadTargetPixels(ctx, target, client.Image(), sx, sy, 0, 0, width, height);
 }
 
@@ -407,10 +366,8 @@ VG_API_CALL void VG_API_ENTRY vgCopyPixels(VGint dx, VGint dy, VGint sx, VGint s
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   DrawTarget target;
   if (!GetDrawTarget(ctx, &target))
     return;
@@ -429,10 +386,8 @@ VG_API_CALL void VG_API_ENTRY vgClear(VGint x, VGint y, VGint width, VGint heigh
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (width <= 0 || height <= 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, width <= 0 || height <= 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   DrawTarget target;
   if (!GetDrawTarget(ctx, &target))
     return;
@@ -444,10 +399,8 @@ VG_API_CALL void VG_API_ENTRY vgClear(VGint x, VGint y, VGint width, VGint heigh
   const bool ready = !ctx->scissoring && IsWholeImage(surface, x, y, width, height)
                          ? surface->SetStorageState(side)
                          : surface->SyncStorage(side, false);
-  if (!ready) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !ready, VG_OUT_OF_MEMORY_ERROR))
     return;
-  }
   if (!ctx->useGL)
     surface->ReleaseTexture();
   if (ctx->scissoring)

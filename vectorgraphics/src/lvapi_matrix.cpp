@@ -53,10 +53,8 @@ void vgLoadMatrix(const VGfloat* m) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!IsUsableMatrixArray(m)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !IsUsableMatrixArray(m), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   lvMatrix3& current = lvCurrentMatrix(ctx);
   current = MatrixFromFloats(m);
   ApplyAffineRule(ctx, current);
@@ -67,10 +65,8 @@ void vgGetMatrix(VGfloat* m) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!IsUsableMatrixArray(m)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !IsUsableMatrixArray(m), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   const lvMatrix3& current = lvCurrentMatrix(ctx);
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 3; ++r)
@@ -83,10 +79,8 @@ void vgMultMatrix(const VGfloat* m) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!IsUsableMatrixArray(m)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !IsUsableMatrixArray(m), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   lvMatrix3 right = MatrixFromFloats(m);
   ApplyAffineRule(ctx, right);
   lvMatrix3& current = lvCurrentMatrix(ctx);

@@ -336,10 +336,8 @@ void SetScalar(VGParamType type, const void* value, lvValueType elementType) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (IsVectorOnly(type)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, IsVectorOnly(type), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   RecordSetResult(ctx, SetParameterValues(ctx, type, 1, value, elementType));
 }
 
@@ -348,10 +346,9 @@ void SetVector(VGParamType type, VGint count, const void* values, lvValueType el
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (count < 0 || (count > 0 && !values) || !lvIsAligned(values, 4)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, count < 0 || (count > 0 && !values) || !lvIsAligned(values, 4),
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   RecordSetResult(ctx, SetParameterValues(ctx, type, count, values, elementType));
 }
 
@@ -361,10 +358,8 @@ void GetScalar(VGParamType type, void* result, lvValueType elementType) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (IsVectorOnly(type)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, IsVectorOnly(type), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   if (!GetParameterValues(ctx, type, 1, result, elementType))
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
 }
@@ -374,10 +369,8 @@ void GetVector(VGParamType type, VGint count, void* values, lvValueType elementT
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (count <= 0 || !values || !lvIsAligned(values, 4)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, count <= 0 || !values || !lvIsAligned(values, 4), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   if (!GetParameterValues(ctx, type, count, values, elementType))
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
 }
@@ -426,9 +419,7 @@ VGint vgGetVectorSize(VGParamType type) {
   if (!ctx)
     return 0;
   VGint size = VectorSize(ctx, type);
-  if (size < 0) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, size < 0, VG_ILLEGAL_ARGUMENT_ERROR))
     return 0;
-  }
   return size;
 }

@@ -4,8 +4,8 @@
 //   lvApiFrame frame;                       // enter hook, current context
 //   VGContext* ctx = frame.Context();
 //   if (!ctx) return <neutral result>;      // nothing is recorded anywhere
-//   if (!ctx->IsValidPath(path)) { lvSetError(ctx, VG_BAD_HANDLE_ERROR); return ...; }
-//   ... argument checks, each failure lvSetError(ctx, code) and return ...
+//   if (lvRaiseIf(ctx, !ctx->IsValidPath(path), VG_BAD_HANDLE_ERROR)) return ...;
+//   ... argument checks, each failure recorded with its code, then return ...
 //   ... the work ...
 // The leave hook runs when the frame goes out of scope, on every path out.
 #pragma once
@@ -26,6 +26,15 @@ void lvMakeContextCurrent(VGContext* context);
 // Records the error in the context unless one is already pending: of several
 // failures between two vgGetError calls only the first is reported.
 void lvSetError(VGContext* context, VGErrorCode error);
+
+// Records the error when the check failed and answers whether it did, so that
+// a check and its report read as one line:
+//   if (lvRaiseIf(ctx, width <= 0, VG_ILLEGAL_ARGUMENT_ERROR)) return;
+inline bool lvRaiseIf(VGContext* context, bool failed, VGErrorCode error) {
+  if (failed)
+    lvSetError(context, error);
+  return failed;
+}
 
 // Hooks around every entry point: the places where a lock would go. The API is
 // called from one thread at a time, so both do nothing.

@@ -3,7 +3,7 @@
 // It holds every parameter that vgSet/vgGet reach, with its default, the five
 // transformation matrices, the fill and stroke paints, the pending error, the
 // per-kind object sets that make handles valid, the two sample-pattern tables
-// and the bound draw and read drawables.
+// the two pixel pipes and the bound draw and read drawables.
 //
 // How to use:
 //   1. VGContext::Create(NULL) builds a context with sets of its own (or, given
@@ -22,6 +22,7 @@
 #include "lvmemory.h"
 #include "lvnumber.h"
 #include "lvobjectset.h"
+#include "lvpixelpipe.h"
 #include "lvrect.h"
 #include "lvvecmat.h"
 
@@ -139,7 +140,8 @@ class VGContext : public lvHeapObject {
   lvRasterSample fasterSamples[LV_MAX_RASTER_SAMPLES];  // 8 used
   bool fasterSamplesFilled;
 
-  // The path and image pixel pipes join here with the pixel pipe.
+  lvPixelPipe pathPixelPipe;   // shading state of paths and glyphs
+  lvPixelPipe imagePixelPipe;  // shading state of image drawing
 
   lvDrawable* drawDrawable;  // holds one reference
   lvDrawable* readDrawable;  // holds one reference

@@ -19,6 +19,8 @@ const int kLargeGroupPoints = 610;
 const int kFewPoints = 10;
 const int kEarlyCloseMin = 3;
 const int kEarlyCloseMax = 13;
+// Working lists longer than this are given back after a group.
+const int kKeptWorkElements = 4096;
 
 bool SamePoint(const lvTessVertex& a, const lvTessVertex& b) {
   return a.x == b.x && a.y == b.y;
@@ -89,7 +91,8 @@ lvTessellator::lvTessellator()
       smallStep(lvNumber::FromRaw(kSmallStepRaw)),
       core(new lvSweepTriangulator()),
       mode(0),
-      contourCounter(0) {
+      contourCounter(0),
+      outOfMemory(false) {
   if (core && !core->IsValid()) {
     delete core;
     core = NULL;
@@ -114,6 +117,8 @@ void lvTessellator::Begin(int newMode) {
     core->Reset(newMode);
   contourCounter = 0;
   mode = newMode;
+  outOfMemory = false;
+  enclosedBy.Clear();
 }
 
 void lvTessellator::AppendPoint(int64_t x, int64_t y) {
@@ -123,7 +128,10 @@ void lvTessellator::AppendPoint(int64_t x, int64_t y) {
   v.y = lvNumber::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(y) << 16));
   v.contour = contourCounter;
   v.orientation = 0;
+  int before = points.Size();
   points.Append(v);
+  if (points.Size() != before + 1)
+    outOfMemory = true;
 }
 
 void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -140,14 +148,26 @@ void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     AppendPoint(x1, y1);
     return;
   }
-  if (mode != 1) {
-    // A contour that comes back to its first (or, after a lead-in, its
-    // second) point closes itself; for l = 3 .. 13 the point-1 test of
-    // l = n - 1 comes before the point-0 test of l = n.
+  if (mode != 1 && SamePoint(start, points[n - 1])) {
+    // A contour that comes back to its first point closes itself; one that
+    // comes back to its second point closes the loop from there, and the
+    // lead-in edge from the first point goes on as the next contour. For
+    // l = 3 .. 13 the point-1 test of l = n - 1 comes before the point-0
+    // test of l = n.
     bool closesAtSecond =
         n >= kEarlyCloseMin + 1 && n <= kEarlyCloseMax + 1 && SamePoint(end, points[1]);
     bool closesAtFirst = n >= kEarlyCloseMin && n <= kEarlyCloseMax && SamePoint(end, points[0]);
-    if (closesAtSecond || closesAtFirst) {
+    if (closesAtSecond) {
+      lvTessVertex leadIn = points[0];
+      AppendPoint(x1, y1);
+      points.remove(0, 1);
+      EndContour();
+      AppendPoint(static_cast<int64_t>(leadIn.x.Raw() >> 16),
+                  static_cast<int64_t>(leadIn.y.Raw() >> 16));
+      AppendPoint(x1, y1);
+      return;
+    }
+    if (closesAtFirst) {
       AppendPoint(x1, y1);
       EndContour();
       return;
@@ -167,6 +187,8 @@ void lvTessellator::EndContour() {
   int orientation = lvTessContourOrientation(points.Data(), count);
   lvTessVertexList contour;
   contour.Append(points.Data(), count);
+  if (contour.Size() != count)
+    outOfMemory = true;
   for (int i = 0; i < contour.Size(); ++i) {
     contour[i].contour = contourCounter;
     contour[i].orientation = orientation;
@@ -178,7 +200,9 @@ void lvTessellator::EndContour() {
     for (int j = 3; j <= count / 2; ++j) {
       if (!SamePoint(contour[j], contour[0]))
         continue;
-      bool repeated = true;
+      // The second lap must come back to the start as well (or end the
+      // contour, whose closing edge does); else it is a detour, not a lap.
+      bool repeated = 2 * j == count || SamePoint(contour[2 * j], contour[0]);
       for (int k = 0; k < j && repeated; ++k)
         repeated = SamePoint(contour[k], contour[j + k]);
       if (repeated)
@@ -189,14 +213,21 @@ void lvTessellator::EndContour() {
   if (contour.Size() > 2) {
     if (mode == 0)
       CloseWithNestedRule(contour);
+    int before = contours.Size();
     contours.Append(contour);
+    if (contours.Size() != before + 1 || contours[before].Size() != contour.Size())
+      outOfMemory = true;
+    int none = -1;
+    enclosedBy.Append(none);
   }
   points.Clear();
   ++contourCounter;
 }
 
 // A rectangle that strictly encloses the previous rectangle, with the same
-// orientation and corner order, makes it redundant under non-zero.
+// orientation and corner order, makes it redundant under non-zero as long as
+// no other contour reaches into it; that is only known at Finish, so the
+// inner one is marked here and dropped there (DropEnclosedRectangles).
 void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
   if (n.Size() != 5 || contours.Size() == 0)
     return;
@@ -217,21 +248,81 @@ void lvTessellator::CloseWithNestedRule(lvTessVertexList& n) {
   const lvTessVertex& p2 = p[(d + 2) % 5];
   const lvTessVertex& p3 = p[(d + 3) % 5];
   if (n0.x < p0.x && n0.y < p0.y && n1.x < p1.x && n1.y > p1.y && n2.x > p2.x && n2.y > p2.y &&
-      n3.x > p3.x && n3.y < p3.y)
-    contours.remove(contours.Size() - 1, 1);
+      n3.x > p3.x && n3.y < p3.y && enclosedBy.Size() == contours.Size())
+    enclosedBy[contours.Size() - 1] = contours.Size();
+}
+
+lvTessBox lvTessellator::BoxOf(const lvTessVertexList& contour) {
+  lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
+  for (int i = 0; i < contour.Size(); ++i) {
+    int32_t x = contour[i].x.Raw(), y = contour[i].y.Raw();
+    box.minX = x < box.minX ? x : box.minX;
+    box.minY = y < box.minY ? y : box.minY;
+    box.maxX = x > box.maxX ? x : box.maxX;
+    box.maxY = y > box.maxY ? y : box.maxY;
+  }
+  return box;
+}
+
+// Inside an enclosed rectangle only it and its encloser wind (twice, the
+// same way) unless a third contour's box reaches in; only then does dropping
+// it keep every point's fill.
+void lvTessellator::DropEnclosedRectangles() {
+  if (enclosedBy.Size() != contours.Size())
+    return;
+  for (int c = contours.Size() - 1; c >= 0; --c) {
+    int encloser = enclosedBy[c];
+    if (encloser < 0)
+      continue;
+    lvTessBox box = BoxOf(contours[c]);
+    bool alone = true;
+    for (int o = 0; o < contours.Size() && alone; ++o) {
+      if (o != c && o != encloser && BoxesOverlap(box, BoxOf(contours[o])))
+        alone = false;
+    }
+    if (!alone)
+      continue;
+    contours.remove(c, 1);
+    enclosedBy.remove(c, 1);
+    for (int k = 0; k < enclosedBy.Size(); ++k) {
+      if (enclosedBy[k] > c)
+        --enclosedBy[k];
+    }
+  }
+}
+
+void lvTessellator::AppendContour(const lvTessVertexList& contour) {
+  int before = points.Size();
+  points.Append(contour);
+  if (points.Size() != before + contour.Size())
+    outOfMemory = true;
+}
+
+void lvTessellator::AppendTriangles(const lvTessList<lvTriangle>& list) {
+  int before = triangles.Size();
+  triangles.Append(list.Data(), list.Size());
+  if (triangles.Size() != before + list.Size())
+    outOfMemory = true;
 }
 
 void lvTessellator::Finish() {
   EndContour();
+  if (mode == 0)
+    DropEnclosedRectangles();
   if (mode == 1 || contours.Size() < 3) {
     for (int c = 0; c < contours.Size(); ++c)
-      points.Append(contours[c]);
+      AppendContour(contours[c]);
     TessellateGroup();
     points.Clear();
   } else {
     TessellateGrouped();
   }
   contours.Clear();
+  enclosedBy.Clear();
+  // Geometry that lost points or triangles on the way would draw something
+  // else than the caller's shape: draw nothing instead.
+  if (outOfMemory)
+    triangles.Clear();
 }
 
 // Contours whose boxes overlap, directly or through others, are tessellated
@@ -242,18 +333,12 @@ void lvTessellator::TessellateGrouped() {
   lvArray2<int, false> parent;
   boxes.Resize(n);
   parent.Resize(n);
-  if (boxes.Size() != n || parent.Size() != n)
+  if (boxes.Size() != n || parent.Size() != n) {
+    outOfMemory = true;
     return;
+  }
   for (int c = 0; c < n; ++c) {
-    lvTessBox box = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
-    const lvTessVertexList& contour = contours[c];
-    for (int i = 0; i < contour.Size(); ++i) {
-      int32_t x = contour[i].x.Raw(), y = contour[i].y.Raw();
-      box.minX = x < box.minX ? x : box.minX;
-      box.minY = y < box.minY ? y : box.minY;
-      box.maxX = x > box.maxX ? x : box.maxX;
-      box.maxY = y > box.maxY ? y : box.maxY;
-    }
+    lvTessBox box = BoxOf(contours[c]);
     boxes[c] = box;
     parent[c] = c;
   }
@@ -273,7 +358,7 @@ void lvTessellator::TessellateGrouped() {
     points.Clear();
     for (int c = seed; c < n; ++c) {
       if (FindRoot(parent, c) == seed)
-        points.Append(contours[c]);
+        AppendContour(contours[c]);
     }
     TessellateGroup();
     points.Clear();
@@ -291,8 +376,14 @@ void lvTessellator::RemoveRepeatedPoints() {
     } else if (before >= 0 && SamePoint(points[before], points[i]) &&
                points[before].contour == points[i].contour) {
       int last = points.Size() - 1;
+      // x, y, x, y at the end of a contour that closes on y: the closing
+      // edge takes over, so the last three points go. On a contour that
+      // does not end where it starts this would change the closing edge.
+      int first = last;
+      while (first > 0 && points[first - 1].contour == points[last].contour)
+        --first;
       if (i == last - 1 && SamePoint(points[prev], points[last]) &&
-          points[prev].contour == points[last].contour)
+          points[prev].contour == points[last].contour && SamePoint(points[first], points[last]))
         points.remove(prev, 3);
       else
         points.remove(before, 2);
@@ -316,53 +407,43 @@ bool lvTessellator::SnapPoints(lvNumber step) {
 
 // One sweep of the snapped points. `swept` tells whether both passes ran
 // through; the result is false only when records could not be built.
-bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvArray2<lvTriangle, false>& found,
-                            bool* swept) {
+bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>& out, bool* swept) {
   *swept = false;
-  lvArray2<lvTessContour, false> records;
-  bool ok = true;
-  for (int start = 0; start < points.Size() && ok;) {
+  // One pointer per point, in point order; each record takes its run.
+  records.Clear();
+  recordVertices.Clear();
+  for (int i = 0; i < points.Size(); ++i) {
+    if (!recordVertices.Append(&points[i]))
+      return false;
+  }
+  for (int start = 0; start < points.Size();) {
     int end = start + 1;
     while (end < points.Size() && points[end].contour == points[start].contour)
       ++end;
     lvTessContour record;
     record.count = end - start;
-    record.vertices = new (lvHeap) const lvTessVertex*[record.count];
+    record.vertices = recordVertices.Data() + start;
     record.orientation = points[start].orientation;
     record.index = points[start].contour;
-    if (!record.vertices) {
-      ok = false;
-      break;
-    }
-    for (int k = 0; k < record.count; ++k)
-      record.vertices[k] = &points[start + k];
-    int before = records.Size();
-    records.Append(record);
-    if (records.Size() != before + 1) {
-      lvDeleteArray(record.vertices);
-      ok = false;
-    }
+    if (!records.Append(record))
+      return false;
     start = end;
   }
+  engine->Reset(mode);
   int total = 0;
-  if (ok) {
-    engine->Reset(mode);
-    for (int r = 0; r < records.Size(); ++r) {
-      const lvTessContour& record = records[r];
-      int count = record.count;
-      total += count;
-      for (int k = 0; k < count; ++k)
-        engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
-                          *record.vertices[(k + 1) % count], k, &record);
-    }
-    if (total > 2 && engine->RunPass1() == 0)
-      *swept = engine->RunPass2(found);
+  for (int r = 0; r < records.Size(); ++r) {
+    const lvTessContour& record = records[r];
+    int count = record.count;
+    total += count;
+    for (int k = 0; k < count; ++k)
+      engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
+                        *record.vertices[(k + 1) % count], k, &record);
   }
-  for (int r = 0; r < records.Size(); ++r)
-    lvDeleteArray(records[r].vertices);
-  if (ok && total <= 2)
+  if (total <= 2)
     *swept = true;
-  return ok;
+  else if (engine->RunPass1() == 0)
+    *swept = engine->RunPass2(out);
+  return true;
 }
 
 void lvTessellator::TessellateGroup() {
@@ -378,21 +459,26 @@ void lvTessellator::TessellateGroup() {
     engine = temporary;
   }
   savedPoints = points;
-  lvArray2<lvTriangle, false> found;
+  if (savedPoints.Size() != points.Size())
+    outOfMemory = true;
   for (;;) {
     lvNumber step = savedPoints.Size() > kLargeGroupPoints ? largeStep : smallStep;
     found.Clear();
     bool swept = false;
-    if (!SnapPoints(step))
+    if (!SnapPoints(step)) {
+      outOfMemory = true;
       break;
+    }
     if (mode == 0)
       RemoveRepeatedPoints();
-    if (!Attempt(engine, found, &swept))
+    if (!Attempt(engine, found, &swept)) {
+      outOfMemory = true;
       break;
+    }
     bool retry;
     if (swept) {
       if (points.Size() <= kFewPoints || found.Size() > 0) {
-        triangles.Append(found);
+        AppendTriangles(found);
         break;
       }
       largeStep -= lvNumber::FromRaw(kLargeStepDecrement);
@@ -407,7 +493,7 @@ void lvTessellator::TessellateGroup() {
     if (retry)
       continue;
     if (mode == 1) {
-      triangles.Append(found);
+      AppendTriangles(found);
       break;
     }
     // Non-zero never came through: even-odd for the rest of the polygon.
@@ -418,6 +504,9 @@ void lvTessellator::TessellateGroup() {
   largeStep = lvNumber::FromRaw(kLargeStepRaw);
   smallStep = lvNumber::FromRaw(kSmallStepRaw);
   points.Clear();
+  found.Release(kKeptWorkElements);
+  records.Release(kKeptWorkElements);
+  recordVertices.Release(kKeptWorkElements);
   delete temporary;
 }
 

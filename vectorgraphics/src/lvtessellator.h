@@ -59,11 +59,15 @@ class lvTessellator : public lvHeapObject {
 
  protected:
   void AppendPoint(int64_t x, int64_t y);
+  void AppendContour(const lvTessVertexList& contour);
+  void AppendTriangles(const lvTessList<lvTriangle>& found);
   void CloseWithNestedRule(lvTessVertexList& contour);
+  void DropEnclosedRectangles();
+  static lvTessBox BoxOf(const lvTessVertexList& contour);
   void TessellateGrouped();
   void RemoveRepeatedPoints();
   bool SnapPoints(lvNumber step);
-  bool Attempt(lvSweepTriangulator* engine, lvArray2<lvTriangle, false>& found, bool* swept);
+  bool Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>& found, bool* swept);
 
   lvNumber largeStep;
   lvNumber smallStep;
@@ -74,6 +78,12 @@ class lvTessellator : public lvHeapObject {
   lvTessVertexList savedPoints;
   int mode;
   int contourCounter;
+  bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
+  lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
+  // Working lists of TessellateGroup, kept so that groups reuse memory.
+  lvTessList<lvTriangle> found;
+  lvTessList<lvTessContour> records;
+  lvTessList<const lvTessVertex*> recordVertices;
 };
 
 class lvStripTessellator final : public lvTessellator {

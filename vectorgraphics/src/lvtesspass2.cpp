@@ -6,13 +6,6 @@
 namespace {
 
 template <class T>
-bool AppendChecked(lvArray2<T, false>& list, const T& value) {
-  int before = list.Size();
-  list.Append(value);
-  return list.Size() == before + 1;
-}
-
-template <class T>
 bool AppendChecked(lvTessList<T>& list, const T& value) {
   return list.Append(value);
 }
@@ -223,8 +216,7 @@ void lvSweepStatus::Merge(int upperRegion, int lowerRegion) {
     edges[a.bottom].region = upperRegion;
 }
 
-bool lvSweepStatus::GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends) {
-  (void)point;
+bool lvSweepStatus::GatherStarts(int list, const lvEdgeEndList& ends) {
   starts.Clear();
   for (int e = list; e >= 0; e = ends[e].next) {
     if (!AppendChecked(starts, ends[e]))
@@ -291,7 +283,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
 }
 
 bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
-                                lvArray2<lvTriangle, false>& triangles) {
+                                lvTessList<lvTriangle>& triangles) {
   if (failed)
     return false;
   output = &triangles;
@@ -316,7 +308,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   if (e != kTail && Side(e, p) < 0)
     return false;  // edges out of order: the arrangement is not planar
 
-  if (!GatherStarts(p, event.edges, ends))
+  if (!GatherStarts(event.edges, ends))
     return false;
   endedStates.Clear();
   endedRegions.Clear();

@@ -50,7 +50,7 @@ class lvSweepStatus : public lvHeapObject {
   lvSweepStatus();
   void Reset(int mode);
   bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
-                   lvArray2<lvTriangle, false>& triangles);
+                   lvTessList<lvTriangle>& triangles);
 
  private:
   enum { kHead = 0, kTail = 1 };
@@ -61,7 +61,7 @@ class lvSweepStatus : public lvHeapObject {
   void Unlink(int edge);
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
-  bool GatherStarts(const lvSweepPoint& point, int list, const lvEdgeEndList& ends);
+  bool GatherStarts(int list, const lvEdgeEndList& ends);
   bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
@@ -80,6 +80,6 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> endedRegions;
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
-  lvArray2<lvTriangle, false>* output;
+  lvTessList<lvTriangle>* output;
   bool failed;
 };

@@ -263,15 +263,16 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
   // The rounded point must be a cell both edges pass through; near a cell
   // border the nearest one can be a neighbour.
   lvSweepPoint best = x;
-  for (int k = 0; k < 9; ++k) {
-    lvSweepPoint c = {x.x + (k % 3) - 1, x.y + (k / 3) - 1};
-    if (k == 0)
-      c = x;
-    else if (k == 4)
+  bool found = PassesThroughPixel(s.p, s.q, x) && PassesThroughPixel(t.p, t.q, x);
+  for (int k = 0; k < 9 && !found; ++k) {
+    int64_t cx = static_cast<int64_t>(x.x) + (k % 3) - 1;
+    int64_t cy = static_cast<int64_t>(x.y) + (k / 3) - 1;
+    if (k == 4 || cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX)
       continue;
+    lvSweepPoint c = {static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
     if (PassesThroughPixel(s.p, s.q, c) && PassesThroughPixel(t.p, t.q, c)) {
       best = c;
-      break;
+      found = true;
     }
   }
   return AppendChecked(hotPixels, best);
@@ -369,7 +370,7 @@ int lvSweepTriangulator::RunPass1() {
   return 0;
 }
 
-bool lvSweepTriangulator::RunPass2(lvArray2<lvTriangle, false>& triangles) {
+bool lvSweepTriangulator::RunPass2(lvTessList<lvTriangle>& triangles) {
   eventsDone = 0;
   if (!IsValid() || error)
     return false;

@@ -152,7 +152,7 @@ class lvSweepTriangulator : public lvHeapObject {
   void AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
                  const lvTessVertex& next, int index, const lvTessContour* contour);
   int RunPass1();
-  bool RunPass2(lvArray2<lvTriangle, false>& triangles);
+  bool RunPass2(lvTessList<lvTriangle>& triangles);
 
  private:
   bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,

@@ -6,8 +6,10 @@ namespace {
 const int kIndexStartSlots = 64;
 }
 
-TriangleStripper::TriangleStripper() : indexUsed(0), indexValid(true) {
+TriangleStripper::TriangleStripper() : indexUsed(0), indexValid(true), outOfMemory(false) {
   strips.Resize(1);
+  if (strips.Size() != 1)
+    outOfMemory = true;
   OpenEdge empty = {0, 0, 0, 0, -1};
   index.Resize(kIndexStartSlots);
   if (index.Size() != kIndexStartSlots)
@@ -152,7 +154,10 @@ bool TriangleStripper::TryOpenEdge(lvArray2<lvVector2>& strip, const lvTriangle&
   }
   if (!third)
     return false;
+  int before = strip.Size();
   strip.Append(*third);
+  if (strip.Size() != before + 1)
+    outOfMemory = true;
   return true;
 }
 
@@ -161,6 +166,8 @@ bool TriangleStripper::TryExtendStrip(lvArray2<lvVector2>& strip, const lvTriang
     strip.Append(t.v0);
     strip.Append(t.v1);
     strip.Append(t.v2);
+    if (strip.Size() != 3)
+      outOfMemory = true;
     return true;
   }
   DEBUGCHK(strip.Size() >= 3);
@@ -215,16 +222,19 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
   (void)taken;
   int before = strips.Size();
   strips.Append(fresh);
-  if (strips.Size() == before + 1)
+  if (strips.Size() == before + 1 && strips[before].Size() == fresh.Size())
     OfferEdges(before, true);
+  else
+    outOfMemory = true;
 }
 
 void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
   output.Clear();
-  if (strips.Size() == 0 || strips[0].Size() < 3)
+  if (outOfMemory || strips.Size() == 0 || strips[0].Size() < 3)
     return;
   output = strips[0];
-  for (int s = 1; s < strips.Size(); ++s) {
+  int expected = strips[0].Size();
+  for (int s = 1; s < strips.Size() && output.Size() == expected; ++s) {
     const lvArray2<lvVector2>& t = strips[s];
     DEBUGCHK(t.Size() >= 3);
     if (t.Size() < 3)
@@ -232,13 +242,16 @@ void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
     int n = output.Size();
     const lvVector2 last = output[n - 1];
     const lvVector2 beforeLast = output[n - 2];
+    expected += t.Size() - 2;
     if (last == t[1] && beforeLast == t[0]) {
       // The strips continue each other.
     } else if (last == t[0] && beforeLast == t[1]) {
       // One degenerate triangle turns the open edge round.
       output.Append(beforeLast);
+      expected += 1;
     } else {
       // Two repeated vertices bridge the strips with degenerate triangles.
+      expected += 4;
       output.Append(last);
       output.Append(t[0]);
       output.Append(t[0]);
@@ -246,4 +259,7 @@ void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
     }
     output.Append(t.Data() + 2, t.Size() - 2);
   }
+  // A strip that lost a vertex would shift every triangle after it.
+  if (outOfMemory || output.Size() != expected)
+    output.Clear();
 }

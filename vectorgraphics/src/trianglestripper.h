@@ -49,4 +49,5 @@ class TriangleStripper {
   lvArray2<OpenEdge> index;  // open addressing, size a power of two
   int indexUsed;             // slots not empty (including removed ones)
   bool indexValid;           // false after a failed growth: strips are tried in order
+  bool outOfMemory;          // a strip lost a vertex: BuildStrip yields nothing
 };

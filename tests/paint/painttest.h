@@ -1,0 +1,146 @@
+// Shared pieces of the paint and pixel-pipe tests: a drawing context made
+// current for each test, a watcher of consistency checks, a holder of one
+// reference, images and drawables filled through their pixel access, and
+// double-precision references of the colour arithmetic.
+#pragma once
+
+#include <VG/openvg.h>
+#include <gtest/gtest.h>
+#include <math.h>
+#include <wincore/testhooks.h>
+
+#include <string>
+
+#include "lvapiframe.h"
+#include "lvcolor.h"
+#include "lvcontext.h"
+#include "lvdrawable.h"
+#include "lvimage.h"
+#include "lvpaint.h"
+#include "lvpixelformat.h"
+#include "lvpixelpipe.h"
+#include "lvsamplebuffer.h"
+
+namespace painttest {
+
+// Counts the consistency checks that fail while it lives.
+class CheckWatcher {
+ public:
+  CheckWatcher() {
+    wcDebugCapture(TRUE);
+    wcDebugClear();
+  }
+  ~CheckWatcher() { wcDebugCapture(FALSE); }
+  bool Failed() const {
+    return std::string(wcDebugCaptured()).find("DEBUGCHK") != std::string::npos;
+  }
+  std::string Text() const { return wcDebugCaptured(); }
+};
+
+// Holds one reference to an object with AddRef/Release; deletes it at 0.
+template <class T>
+class Held {
+ public:
+  explicit Held(T* object = nullptr) { Reset(object); }
+  ~Held() { Reset(nullptr); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  void Reset(T* object) {
+    if (object)
+      object->AddRef();
+    if (p && p->Release() == 0)
+      delete p;
+    p = object;
+  }
+  T* operator->() const { return p; }
+  T* get() const { return p; }
+
+ private:
+  T* p = nullptr;
+};
+
+// A fresh drawing context, current for the test.
+class ContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context = VGContext::Create(nullptr);
+    ASSERT_NE(context, nullptr);
+    lvMakeContextCurrent(context);
+  }
+  void TearDown() override {
+    lvMakeContextCurrent(nullptr);
+    delete context;
+  }
+  VGContext* context = nullptr;
+};
+
+inline lvPaint* PaintOf(VGPaint handle) {
+  return reinterpret_cast<lvPaint*>(handle);
+}
+
+inline lvNumber N(double v) {
+  return lvNumber::FromDouble(v);
+}
+
+inline double D(lvNumber n) {
+  return n.Raw() / 65536.0;
+}
+
+// A double colour: four channels in whatever space the test says.
+struct Rgba {
+  double r, g, b, a;
+};
+
+inline Rgba RgbaOf(const lvColor& c) {
+  return {D(c.r), D(c.g), D(c.b), D(c.a)};
+}
+
+inline lvColor ColorOf(const Rgba& c, int flags) {
+  return lvColor(N(c.r), N(c.g), N(c.b), N(c.a), flags);
+}
+
+// The sRGB transfer curve of the standard.
+inline double SrgbToLinear(double v) {
+  return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+}
+inline double LinearToSrgb(double v) {
+  return v <= 0.0031308 ? v * 12.92 : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
+}
+
+#define EXPECT_RGBA_NEAR(actual, expected, tolerance) \
+  do {                                                \
+    const ::painttest::Rgba a_ = (actual);            \
+    const ::painttest::Rgba e_ = (expected);          \
+    EXPECT_NEAR(a_.r, e_.r, tolerance) << "red";      \
+    EXPECT_NEAR(a_.g, e_.g, tolerance) << "green";    \
+    EXPECT_NEAR(a_.b, e_.b, tolerance) << "blue";     \
+    EXPECT_NEAR(a_.a, e_.a, tolerance) << "alpha";    \
+  } while (0)
+
+// A zero-filled image of the format; the holder keeps the reference that
+// pixel access asks for.
+inline lvImage* MakeImage(Held<lvImage>& holder, int format, int w, int h) {
+  holder.Reset(lvImage::Create(lvPixelFormat::FromImageFormat(format), w, h, 7));
+  return holder.get();
+}
+
+// A one-sample drawable of the format whose colour buffer starts with every
+// pixel the given colour (given in the format's flags).
+inline lvDrawable* MakeDrawable(Held<lvDrawable>& holder, int format, int w, int h, int maskBits,
+                                const lvColor& fill) {
+  const lvPixelFormat f = lvPixelFormat::FromImageFormat(format);
+  holder.Reset(lvDrawable::WrapImage(lvImage::Create(f, w, h, 7), maskBits));
+  lvSampleBuffer* color = holder->GetColorBuffer();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      color->WriteSample(x, y, 0, fill);
+  return holder.get();
+}
+
+inline Rgba ReadPixel(lvDrawable* d, int x, int y) {
+  lvColor c;
+  d->GetColorBuffer()->ReadSample(x, y, 0, c);
+  return RgbaOf(c);
+}
+
+}  // namespace painttest

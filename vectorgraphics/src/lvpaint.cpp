@@ -1,0 +1,154 @@
+// Paint objects: defaults, references, the pattern image and the cache of the
+// GL texture built from a paint.
+#include "lvpaint.h"
+
+#include <GLES/gl.h>
+#include <VG/openvg.h>
+
+#include "lvdebug.h"
+#include "lvimage.h"
+#include "lvimageresidency.h"
+
+namespace {
+
+// The paint side of lvImage::ReleaseTexture: a paint whose pattern is the
+// image whose pixels changed shows stale texels in its cached texture.
+void ReleaseTextureOfPattern(lvPaint* paint, const lvImage* image) {
+  if (paint != NULL && paint->pattern == image)
+    paint->ReleaseTexture();
+}
+
+bool ColorsEqual(const lvColor& a, const lvColor& b) {
+  return !(a != b);
+}
+
+}  // namespace
+
+bool lvStopsEqual(const lvArray2<lvGradientStop>& a, const lvArray2<lvGradientStop>& b) {
+  if (a.Size() != b.Size())
+    return false;
+  for (int i = 0; i < a.Size(); ++i) {
+    if (a[i] != b[i])
+      return false;
+  }
+  return true;
+}
+
+bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b) {
+  for (int k = 0; k < 9; ++k) {
+    if (a.At(k) != b.At(k))
+      return false;
+  }
+  return true;
+}
+
+lvPaint::lvPaint()
+    : rawColor(),
+      rawLinear(),
+      rawRadial(),
+      type(VG_PAINT_TYPE_COLOR),
+      drawColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::One,
+                LV_COLOR_NONLINEAR | LV_COLOR_PREMULTIPLIED),
+      color(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::One, LV_COLOR_NONLINEAR),
+      spreadMode(VG_COLOR_RAMP_SPREAD_PAD),
+      rampPremultiplied(1),
+      linearStart(lvNumber::Zero, lvNumber::Zero),
+      linearEnd(lvNumber::One, lvNumber::Zero),
+      radialCenter(lvNumber::Zero, lvNumber::Zero),
+      radialFocus(lvNumber::Zero, lvNumber::Zero),
+      radialRadius(lvNumber::One),
+      tilingMode(VG_TILE_FILL),
+      pattern(NULL),
+      textureValid(0),
+      textureName(0),
+      textureQuality(VG_IMAGE_QUALITY_FASTER),
+      textureBlendMode(VG_BLEND_SRC_OVER),
+      textureTileColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
+                       LV_COLOR_NONLINEAR),
+      textureSize(0),
+      textureModulate(0),
+      textureColorTransformEnabled(0),
+      textureColorTransform(),
+      refCount(0) {
+  // The pattern textures of bound paints must follow their images from now on.
+  lvSetPatternTextureReleaser(ReleaseTextureOfPattern);
+  const lvNumber o = lvNumber::Zero;
+  const lvNumber l = lvNumber::One;
+  ramp.Append(lvGradientStop(o, lvColor(o, o, o, l, LV_COLOR_NONLINEAR)));
+  ramp.Append(lvGradientStop(l, lvColor(l, l, l, l, LV_COLOR_NONLINEAR)));
+}
+
+lvPaint::~lvPaint() {
+  DEBUGCHK_LINE(refCount == 0, 111);
+  SetPattern(NULL);
+}
+
+int lvPaint::Release() {
+  --refCount;
+  DEBUGCHK_LINE(refCount >= 0, 56);
+  return refCount;
+}
+
+void lvPaint::SetPattern(lvImage* image) {
+  // The new image is held before the old one is let go, so setting the same
+  // image again never deletes it on the way.
+  if (image != NULL) {
+    image->AddRef();
+    image->AddUse();
+  }
+  lvImage* old = pattern;
+  pattern = image;
+  if (old != NULL) {
+    old->ReleaseUse();
+    if (old->Release() == 0)
+      delete old;
+  }
+}
+
+void lvPaint::ReleaseTexture() {
+  if (!textureValid)
+    return;
+  glDeleteTextures(1, &textureName);
+  textureValid = 0;
+}
+
+void lvPaint::SetTextureCache(unsigned int name, int quality, int blendMode,
+                              const lvPaintTextureKey& key) {
+  ReleaseTexture();
+  textureName = name;
+  textureQuality = quality;
+  textureBlendMode = blendMode;
+  textureTileColor = key.tileColor;
+  textureMatrix = key.matrix;
+  textureSize = key.size;
+  textureModulate = key.modulate;
+  textureColorTransformEnabled = key.colorTransformEnabled;
+  for (int i = 0; i < 8; ++i)
+    textureColorTransform[i] = key.colorTransform ? key.colorTransform[i] : lvNumber::Zero;
+  textureValid = 1;
+}
+
+bool lvPaint::IsTextureCacheValid(int quality, int blendMode, const lvPaintTextureKey& key) const {
+  if (!textureValid || quality != textureQuality)
+    return false;
+  // Every blend mode but DST_IN draws the same texels.
+  if (blendMode != textureBlendMode &&
+      (blendMode == VG_BLEND_DST_IN || textureBlendMode == VG_BLEND_DST_IN))
+    return false;
+  if (!ColorsEqual(key.tileColor, textureTileColor) ||
+      !lvMatricesEqual(key.matrix, textureMatrix) || key.size != textureSize)
+    return false;
+  // A modulated texture leaves the colour transform to GL's colour.
+  if (key.modulate && textureModulate)
+    return true;
+  if (key.modulate || textureModulate)
+    return false;
+  if (key.colorTransformEnabled != textureColorTransformEnabled)
+    return false;
+  for (int i = 0; i < 8; ++i) {
+    const lvNumber value = key.colorTransform ? key.colorTransform[i] : lvNumber::Zero;
+    if (value != textureColorTransform[i])
+      return false;
+  }
+  return true;
+}

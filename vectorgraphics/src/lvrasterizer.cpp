@@ -1,0 +1,147 @@
+// lvRasterizer: construction, edge and point collection, scissor edges, the
+// operation set-up and the choice of route. The sample tables live in
+// lvrastersamples.cpp, the software sweep in lvrastersweep.cpp.
+#include "lvrasterizer.h"
+
+#include <VG/openvg.h>
+
+#include "lvapiframe.h"
+#include "lvdebug.h"
+
+lvRasterizer::lvRasterizer()
+    : vertexData(NULL),
+      vertexCount(0),
+      scissoring(false),
+      sampleCount(0),
+      drawableSamples(0),
+      weightSum(lvNumber::Zero),
+      sampleRadius(lvNumber::Zero),
+      dirtyMinX(0),
+      dirtyMinY(0),
+      dirtyMaxX(0),
+      dirtyMaxY(0),
+      viewportX(0),
+      viewportY(0),
+      viewportWidth(0),
+      viewportHeight(0),
+      fillRule(VG_EVEN_ODD),
+      pipe(NULL),
+      coverageBuffer(NULL),
+      textureEnvModulate(false) {
+  glMatrix.SetIdentity();
+  ResetBounds();
+}
+
+lvRasterizer::~lvRasterizer() {
+  strokePoints.Clear();
+  rawEdges.Clear();
+  edges.Clear();
+  scissorEdges.Clear();
+}
+
+void lvRasterizer::ResetBounds() {
+  edgeMin.Set(lvNumber::Max, lvNumber::Max);
+  edgeMax.Set(-lvNumber::Max, -lvNumber::Max);
+}
+
+void lvRasterizer::GrowBounds(const lvVector2& p) {
+  if (p.x < edgeMin.x)
+    edgeMin.x = p.x;
+  if (p.y < edgeMin.y)
+    edgeMin.y = p.y;
+  if (p.x > edgeMax.x)
+    edgeMax.x = p.x;
+  if (p.y > edgeMax.y)
+    edgeMax.y = p.y;
+}
+
+void lvRasterizer::Clear() {
+  strokePoints.Clear();
+  rawEdges.Clear();
+  edges.Clear();
+  ResetBounds();
+  vertexCount = 0;
+}
+
+void lvRasterizer::AddPoint(const lvVector2& p) {
+  strokePoints.Append(p);
+}
+
+void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
+  const VGContext* ctx = lvGetCurrentContext();
+  if (ctx && ctx->useGL) {
+    DEBUGCHK_LINE(rawEdges.Size() < LV_MAX_RASTER_EDGES, 150);
+    lvRasterEdge raw;
+    raw.p0 = a;
+    raw.p1 = b;
+    rawEdges.Append(raw);
+  }
+  DEBUGCHK_LINE(edges.Size() < LV_MAX_RASTER_EDGES, 158);
+  if (a.y == b.y)
+    return;
+  lvRasterEdge edge;
+  if (a.y < b.y) {
+    edge.p0 = a;
+    edge.p1 = b;
+    edge.direction = 1;
+  } else {
+    edge.p0 = b;
+    edge.p1 = a;
+    edge.direction = -1;
+  }
+  GrowBounds(a);
+  GrowBounds(b);
+  edges.Append(edge);
+}
+
+void lvRasterizer::SetScissor(const lvArray2<lvRect>& rects) {
+  scissoring = true;
+  scissorEdges.Clear();
+  for (int i = 0; i < rects.Size(); ++i)
+    lvAppendScissorEdges(scissorEdges, rects[i]);
+}
+
+void lvRasterizer::Setup(int x, int y, int width, int height, int rule, lvPixelPipe* pixelPipe,
+                         uint32_t* coverage) {
+  DEBUGCHK_LINE(width >= 0 && height >= 0, 191);
+  DEBUGCHK_LINE(lvSatAdd(x, width) == static_cast<int64_t>(x) + width &&
+                    lvSatAdd(y, height) == static_cast<int64_t>(y) + height,
+                192);
+  DEBUGCHK_LINE(rule == VG_EVEN_ODD || rule == VG_NON_ZERO, 193);
+  DEBUGCHK_LINE(pixelPipe != NULL || coverage != NULL, 194);
+  viewportX = x;
+  viewportY = y;
+  viewportWidth = width;
+  viewportHeight = height;
+  fillRule = rule;
+  if (pixelPipe)
+    pipe = pixelPipe;
+  coverageBuffer = coverage;
+  // Empty and inverted, so that the first visited rectangle sets it.
+  dirtyMinX = x + width;
+  dirtyMinY = y + height;
+  dirtyMaxX = x;
+  dirtyMaxY = y;
+}
+
+void lvRasterizer::SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix) {
+  vertexData = vertices;
+  vertexCount = count;
+  glMatrix = matrix;
+}
+
+void lvRasterizer::Fill() {
+  const VGContext* ctx = lvGetCurrentContext();
+  if (ctx && ctx->useGL) {
+    // The GL renderer draws the strip; it joins here with FillGL.
+    return;
+  }
+  FillSoftware();
+}
+
+void lvRasterizer::GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const {
+  minX = dirtyMinX;
+  minY = dirtyMinY;
+  maxX = dirtyMaxX;
+  maxY = dirtyMaxY;
+}

@@ -1,0 +1,169 @@
+// lvRasterizer: turns one shape (an edge list or a triangle strip) into pixels.
+//
+// All coordinates are surface pixels in 16.16; pixel (x, y) has its centre at
+// (x + 0.5, y + 0.5). On the software route the edge list is swept scanline by
+// scanline and each pixel's coverage is decided at up to 32 weighted sample
+// points; covered pixels go to the pixel pipe, or their sample masks are ORed
+// into a caller's coverage buffer. On the GL route the edges (or the
+// stroker's strip points) become a triangle strip that the GL renderer draws.
+//
+// Coverage generation (CoverSpans) is kept apart from the pixel write
+// (FillSoftware): the sweep reports runs of pixels that share one coverage
+// and sample mask to an lvRasterSpanSink.
+//
+// How to use, for one drawing operation:
+//   lvRasterizer r;                        // on the stack
+//   r.SetScissor(rects);                   // only when scissoring is enabled
+//   r.SetupSamples(quality, drawableSamples);
+//   r.AddEdge(a, b); ...                   // or AddPoint, or SetGeometry
+//   r.Setup(0, 0, w, h, fillRule, pipe, coverageBuffer);
+//   r.Fill();
+// A stroker may Clear, add edges and Fill many times under one Setup; the
+// dirty rectangle (GetDirtyRect) accumulates over all of them.
+#pragma once
+
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvcontext.h"
+#include "lvmemory.h"
+#include "lvnumber.h"
+#include "lvrect.h"
+#include "lvscissor.h"
+#include "lvvecmat.h"
+
+class lvPixelPipe;
+
+// One stored edge. In the software edge list p0 is the end with the smaller
+// y and direction is +1 for an edge given upwards in y, -1 otherwise; in the
+// raw list of the GL route the points keep their order and direction is 1.
+struct lvRasterEdge {
+  lvRasterEdge() : direction(1) {}
+  lvVector2 p0;
+  lvVector2 p1;
+  int direction;
+};
+
+// An edge prepared for one scanline of the software sweep. The edge function
+// is evaluated exactly in 64-bit integers from the end points and the deltas
+// (raw 16.16 units): products of 16.16 numbers would wrap for shapes only a
+// few hundred pixels across.
+struct lvRasterActiveEdge {
+  lvRasterActiveEdge() : direction(0), minX(0), maxX(0), dx(0), dy(0) {}
+  lvVector2 p0;
+  lvVector2 p1;
+  int direction;
+  int64_t minX;  // x extent of the edge inside the row's sample band (raw)
+  int64_t maxX;
+  int64_t dx;  // p1.x - p0.x (raw)
+  int64_t dy;  // p1.y - p0.y (raw), always > 0
+};
+
+// Orders active edges by minX: 1 when the first is greater, -1 when smaller.
+int lvCompareActiveEdges(const lvRasterActiveEdge* a, const lvRasterActiveEdge* b);
+
+// The base-2 radical inverse of i in 16.16: 1 -> 0.5, 2 -> 0.25, 3 -> 0.75.
+lvNumber lvRadicalInverse(int i);
+
+// Receives the pixels of one row that share a coverage and sample mask:
+// [x0, x1) of row y, all inside the scissor region.
+class lvRasterSpanSink {
+ public:
+  virtual void CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) = 0;
+
+ protected:
+  ~lvRasterSpanSink() {}
+};
+
+// Each edge list holds fewer elements than this.
+enum { LV_MAX_RASTER_EDGES = 0x80000 };
+
+class lvRasterizer {
+ public:
+  lvRasterizer();
+  ~lvRasterizer();
+  lvRasterizer(const lvRasterizer&) = delete;
+  lvRasterizer& operator=(const lvRasterizer&) = delete;
+
+  // Empties the strip points and both edge lists, resets the edge bounds and
+  // the strip count; scissor edges, samples, viewport and pipe stay.
+  void Clear();
+  // A strip point of the stroker on the GL route.
+  void AddPoint(const lvVector2& p);
+  // An edge from a to b. Horizontal edges reach only the GL route's raw list.
+  void AddEdge(const lvVector2& a, const lvVector2& b);
+  // Scissoring by the union of the rectangles; empty ones add nothing, and
+  // with none left nothing is drawn.
+  void SetScissor(const lvArray2<lvRect>& rects);
+  // Fills the sample pattern for the rendering quality and the drawable's
+  // samples per pixel (1 to 32); returns the number of samples in use.
+  int SetupSamples(int renderingQuality, int drawableSampleCount);
+  // The target rectangle, fill rule, shading pipe (NULL keeps the previous
+  // one) and coverage buffer (NULL: shade through the pipe). Resets the
+  // dirty rectangle.
+  void Setup(int x, int y, int width, int height, int rule, lvPixelPipe* pixelPipe,
+             uint32_t* coverage);
+  // A strip built elsewhere, with the matrix GL is to apply; not owned.
+  void SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix);
+  // Draws: the GL route when the current context's useGL is set, else the
+  // software route.
+  void Fill();
+  // The pixels the software route visited since Setup (max exclusive).
+  void GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const;
+
+  // The software route: the sweep's spans go to the pipe or the coverage buffer.
+  void FillSoftware();
+  // The sweep alone: reports every covered run to the sink and widens the
+  // dirty rectangle.
+  void CoverSpans(lvRasterSpanSink& sink);
+
+  // Read access for the GL route and for inspection.
+  int GetSampleCount() const { return sampleCount; }
+  const lvRasterSample& GetSample(int i) const { return samples[i]; }
+  lvNumber GetWeightSum() const { return weightSum; }
+  lvNumber GetSampleRadius() const { return sampleRadius; }
+  const lvArray2<lvRasterEdge>& GetEdges() const { return edges; }
+  const lvArray2<lvRasterEdge>& GetRawEdges() const { return rawEdges; }
+  const lvArray2<lvVector2>& GetStrokePoints() const { return strokePoints; }
+  const lvVector2& GetEdgeMin() const { return edgeMin; }
+  const lvVector2& GetEdgeMax() const { return edgeMax; }
+
+  // Fields, in the order of the rasterizer record.
+  int32_t* vertexData;  // GL route: the strip as 16.16 x,y pairs; not owned
+  int vertexCount;      // 0: nothing to draw on the GL route
+  lvMatrix3 glMatrix;   // the matrix GL applies to the strip
+  lvArray2<lvVector2> strokePoints;
+  lvArray2<lvRasterEdge> rawEdges;
+  lvArray2<lvRasterEdge> edges;
+  lvArray2<lvScissorEdge> scissorEdges;
+  bool scissoring;
+  lvRasterSample samples[LV_MAX_RASTER_SAMPLES];
+  int sampleCount;
+  int drawableSamples;
+  lvNumber weightSum;
+  lvNumber sampleRadius;
+  lvVector2 edgeMin;
+  lvVector2 edgeMax;
+  int dirtyMinX;
+  int dirtyMinY;
+  int dirtyMaxX;
+  int dirtyMaxY;
+  int viewportX;
+  int viewportY;
+  int viewportWidth;
+  int viewportHeight;
+  int fillRule;
+  lvPixelPipe* pipe;         // not owned
+  uint32_t* coverageBuffer;  // not owned
+  bool textureEnvModulate;   // set by the GL renderer: GL_MODULATE or GL_REPLACE
+
+ private:
+  void ResetBounds();
+  void GrowBounds(const lvVector2& p);
+  void SetPattern(const lvRasterSample* table, int count, lvNumber radius);
+  void SetGridPattern(int n);
+  bool CollectRowScissor(int y, lvArray2<lvScissorEdge>& rowScissor) const;
+  void CollectActiveEdges(int y, lvArray2<lvRasterActiveEdge>& active) const;
+  void SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActiveEdge>& active,
+                const lvArray2<lvScissorEdge>& rowScissor, lvRasterSpanSink& sink) const;
+};
