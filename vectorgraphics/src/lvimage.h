@@ -157,6 +157,12 @@ class lvImage : public lvHeapObject {
   bool IsTextureCacheValid(int quality, int blendMode, bool colorTransform,
                            const lvNumber values[8]) const;
   unsigned int GetTextureName() const { return texName; }
+  // Address of pixel (x, y) of an image of whole-byte pixels held in memory,
+  // NULL without storage: the GL renderer copies such pixels into textures.
+  const uint8_t* PixelAddress(int x, int y) const {
+    return data ? RowAddress(y) + static_cast<ptrdiff_t>(x + offsetX) * (format.bitsPerPixel / 8)
+                : NULL;
+  }
   // Drops the cached texture, and the pattern texture of the current context's
   // fill and stroke paints whose pattern is this image.
   void ReleaseTexture();

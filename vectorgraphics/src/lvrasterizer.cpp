@@ -133,7 +133,7 @@ void lvRasterizer::SetGeometry(int32_t* vertices, int count, const lvMatrix3& ma
 void lvRasterizer::Fill() {
   const VGContext* ctx = lvGetCurrentContext();
   if (ctx && ctx->useGL) {
-    // The GL renderer draws the strip; it joins here with FillGL.
+    FillGL();
     return;
   }
   FillSoftware();

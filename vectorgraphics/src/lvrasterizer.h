@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include "lvarray2.h"
+#include "lvcolor.h"
 #include "lvcontext.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
@@ -32,6 +33,7 @@
 #include "lvscissor.h"
 #include "lvvecmat.h"
 
+class lvPaint;
 class lvPixelPipe;
 
 // One stored edge. In the software edge list p0 is the end with the smaller
@@ -110,6 +112,21 @@ class lvRasterizer {
   void Fill();
   // The pixels the software route visited since Setup (max exclusive).
   void GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const;
+
+  // The GL route (lvglgeometry.cpp, lvglrenderer*.cpp). BuildGeometry turns
+  // the strip points (stroke set) or the raw edges (tessellated under
+  // fillRule: VG_NON_ZERO or VG_EVEN_ODD) into the strip held in vertexData
+  // and vertexCount, and hands both out; the caller owns a strip of more
+  // than 0 vertices. With nothing collected nothing is written.
+  void BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule);
+  // Draws the strip into the current EGL surface.
+  void FillGL();
+  // Draws the strip with the bound texture; texture coordinates
+  // ((vx - x) / width x sScale, (vy - y) / height x tScale).
+  void DrawTexturedStrip(unsigned int name, int x, int y, int width, int height, bool nearest,
+                         lvNumber sScale, lvNumber tScale);
+  // The paint's colour at a surface point, through the pipe's matrices.
+  lvColor PaintColorAt(const lvPaint* paint, const lvVector2& p) const;
 
   // The software route: the sweep's spans go to the pipe or the coverage buffer.
   void FillSoftware();

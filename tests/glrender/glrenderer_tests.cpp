@@ -1,0 +1,212 @@
+// The GL renderer seen from outside: pixels read back from a configuration-4
+// pbuffer (5-6-5, no alpha, stencil) and what rastercore's call log recorded,
+// compared with hand-computed values and with the software route.
+#include <GLES/gl.h>
+#include <math.h>
+
+#include "glrendertest.h"
+
+using namespace gltest;
+
+namespace {
+
+class GLRenderer : public GLRenderTest {};
+
+std::vector<lvVector2> Polygon(std::initializer_list<std::pair<double, double>> points) {
+  std::vector<lvVector2> p;
+  for (const auto& xy : points)
+    p.push_back(lvVector2(lvNumber::FromDouble(xy.first), lvNumber::FromDouble(xy.second)));
+  return p;
+}
+
+// An opaque flat colour fills exactly the pixels whose centres the rectangle
+// covers, as the software route does.
+TEST_F(GLRenderer, FlatColorMatchesTheSoftwareRoute) {
+  MakeTarget(40, 30);
+  vg->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
+  SetColor(1, 0, 0, 1);
+  const struct {
+    double x0, y0, x1, y1;
+  } rects[] = {{3, 4, 20, 17}, {2.5, 1.25, 30.75, 9.5}, {-5, -5, 100, 100}};
+  for (const auto& q : rects) {
+    SCOPED_TRACE(testing::Message() << q.x0 << "," << q.y0);
+    ClearSurface(0, 0, 255);
+    DrawGL(RectStrip(q.x0, q.y0, q.x1, q.y1));
+    const std::vector<uint16_t> gl = ReadSurface();
+    const std::vector<uint16_t> sw = DrawSoftware(
+        Polygon({{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}}), Pack565(0, 0, 31));
+    EXPECT_EQ(gl, sw);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x + 0.5 >= q.x0 && x + 0.5 < q.x1 && y + 0.5 >= q.y0 && y + 0.5 < q.y1;
+        ASSERT_EQ(At(gl, x, y), inside ? Pack565(31, 0, 0) : Pack565(0, 0, 31)) << x << "," << y;
+      }
+  }
+}
+
+// Nothing to draw makes no GL call at all: an empty strip, and DST_OVER on a
+// surface without alpha.
+TEST_F(GLRenderer, NothingToDrawMakesNoGLCall) {
+  MakeTarget(16, 16);
+  SetColor(1, 1, 1, 1);
+  rcCallLogEnable(1);
+  rcCallLogClear();
+  DrawGL(Strip());
+  EXPECT_EQ(rcCallLogCount(), 0);
+  vg->blendMode = VG_BLEND_DST_OVER;
+  DrawGL(RectStrip(0, 0, 16, 16));
+  EXPECT_EQ(rcCallLogCount(), 0);
+}
+
+// Blend modes without read-back on an opaque surface, against the blend
+// equations worked by hand for a half-transparent red over mid-grey (in 5-6-5
+// units: grey 16/32/16 from the 8-bit clear 132). SRC_IN without alpha acts as
+// SRC: the non-premultiplied colour replaces the pixel.
+TEST_F(GLRenderer, BlendModesWithoutReadBack) {
+  MakeTarget(8, 8);
+  SetColor(1, 0, 0, 0.5);
+  const struct {
+    VGBlendMode mode;
+    uint16_t expected;
+  } cases[] = {
+      {VG_BLEND_SRC, Pack565(31, 0, 0)},
+      {VG_BLEND_SRC_IN, Pack565(31, 0, 0)},
+      {VG_BLEND_SRC_OVER, Pack565(23, 16, 8)},   // 0.5 + 0.5 x grey
+      {VG_BLEND_ADDITIVE, Pack565(31, 32, 16)},  // 0.5 + grey, clamped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ClearSurface(132, 130, 132);
+    const uint16_t grey = ReadSurface()[0];
+    ASSERT_EQ(grey, Pack565(16, 32, 16));
+    vg->blendMode = c.mode;
+    DrawGL(RectStrip(0, 0, 8, 8));
+    const uint16_t got = ReadSurface()[9];
+    // One unit of rounding either way per channel.
+    EXPECT_NEAR(got >> 11, c.expected >> 11, 1);
+    EXPECT_NEAR((got >> 5) & 63, (c.expected >> 5) & 63, 1);
+    EXPECT_NEAR(got & 31, c.expected & 31, 1);
+  }
+}
+
+// Scissoring by two overlapping rectangles draws their union; a rectangle of
+// negative width marks the area on the other side of its x.
+TEST_F(GLRenderer, ScissorRectanglesDrawTheirUnion) {
+  MakeTarget(32, 32);
+  SetColor(0, 1, 0, 1);
+  vg->scissoring = 1;
+  const lvRect rects[] = {{2, 2, 10, 10}, {8, 8, 10, 10}, {30, 20, -6, 4}};
+  for (const lvRect& r : rects)
+    vg->scissorRects.Append(r);
+  ClearSurface(0, 0, 0);
+  DrawGL(RectStrip(0, 0, 32, 32));
+  const std::vector<uint16_t> px = ReadSurface();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = (x >= 2 && x < 12 && y >= 2 && y < 12) ||
+                          (x >= 8 && x < 18 && y >= 8 && y < 18) ||
+                          (x >= 24 && x < 30 && y >= 20 && y < 24);
+      ASSERT_EQ(At(px, x, y), inside ? Pack565(0, 63, 0) : 0) << x << "," << y;
+    }
+  // With scissoring on and no rectangle nothing is drawn.
+  vg->scissorRects.Clear();
+  ClearSurface(0, 0, 0);
+  DrawGL(RectStrip(0, 0, 32, 32));
+  for (uint16_t p : ReadSurface())
+    ASSERT_EQ(p, 0);
+}
+
+// A strip that covers one area twice: a translucent flat colour at
+// non-antialiased quality blends it once; at FASTER quality, or with
+// scissoring on, twice.
+TEST_F(GLRenderer, OverlappingStripBlendsOnceOnlyWithoutAntialiasing) {
+  MakeTarget(32, 16);
+  SetColor(1, 1, 1, 0.5);
+  Strip twice = RectStrip(0, 0, 20, 16);
+  // Degenerate joins, then a second rectangle overlapping x 12..20.
+  twice.Add(20, 16);
+  twice.Add(12, 0);
+  for (const Strip& s : {RectStrip(12, 0, 32, 16)})
+    twice.words.insert(twice.words.end(), s.words.begin(), s.words.end());
+  struct Case {
+    VGRenderingQuality quality;
+    bool scissor;
+    bool once;
+  } cases[] = {{VG_RENDERING_QUALITY_NONANTIALIASED, false, true},
+               {VG_RENDERING_QUALITY_FASTER, false, false},
+               {VG_RENDERING_QUALITY_NONANTIALIASED, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quality << " scissor " << c.scissor);
+    vg->renderingQuality = c.quality;
+    vg->scissoring = c.scissor;
+    vg->scissorRects.Clear();
+    vg->scissorRects.Append(lvRect{0, 0, 32, 16});
+    ClearSurface(0, 0, 0);
+    DrawGL(twice);
+    const std::vector<uint16_t> px = ReadSurface();
+    const uint16_t single = At(px, 4, 8), overlap = At(px, 16, 8);
+    EXPECT_NEAR(single >> 11, 16, 1);
+    if (c.once)
+      EXPECT_EQ(overlap, single);
+    else
+      EXPECT_NEAR(overlap >> 11, 24, 1);  // 0.5 + 0.5 x 0.5
+  }
+}
+
+// A projective matrix reaches GL with its third row as the fourth row of the
+// 4x4 matrix: with w = 1 + x / 64 the square (0, 0)-(64, 64) becomes the
+// trapezoid with corners (0, 0), (32, 0), (32, 32), (0, 64).
+TEST_F(GLRenderer, ProjectiveMatrixIsDividedByGL) {
+  MakeTarget(64, 64);
+  SetColor(1, 1, 1, 1);
+  const lvNumber zero = lvNumber::Zero, one = lvNumber::One;
+  const lvMatrix3 m(one, zero, zero, zero, one, zero, lvNumber::FromRaw(0x10000 / 64), zero, one);
+  ClearSurface(0, 0, 0);
+  DrawGL(RectStrip(0, 0, 64, 64), m);
+  const std::vector<uint16_t> px = ReadSurface();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      const double top = 64 - cx;  // the edge from (0, 64) to (32, 32)
+      if (cx > 31 && cx < 33)
+        continue;  // the right side
+      if (fabs(cy - top) < 1)
+        continue;
+      const bool inside = cx < 32 && cy < top;
+      ASSERT_EQ(At(px, x, y) != 0, inside) << x << "," << y;
+    }
+}
+
+// After a draw GL is left with blending, stencil test, texturing and client
+// arrays off, the modelview mode current and identity modelview and texture
+// matrices, whichever branch drew.
+TEST_F(GLRenderer, StateLeftBehind) {
+  MakeTarget(32, 32);
+  paint->type = VG_PAINT_TYPE_LINEAR_GRADIENT;
+  paint->linearStart = lvVector2(lvNumber::Zero, lvNumber::Zero);
+  paint->linearEnd = lvVector2(lvNumber::FromInt(32), lvNumber::Zero);
+  const lvNumber two = lvNumber::Two;
+  const lvMatrix3 scaled(two, lvNumber::Zero, lvNumber::One, lvNumber::Zero, two, lvNumber::One,
+                         lvNumber::Zero, lvNumber::Zero, lvNumber::One);
+  for (VGBlendMode mode : {VG_BLEND_SRC_OVER, VG_BLEND_DARKEN}) {
+    SCOPED_TRACE(mode);
+    vg->blendMode = mode;
+    DrawGL(RectStrip(0, 0, 10, 10), scaled);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    for (GLenum which : {GL_MODELVIEW_MATRIX, GL_TEXTURE_MATRIX}) {
+      GLfloat m[16];
+      glGetFloatv(which, m);
+      for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << which << " " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// GL geometry: the one triangle strip in which every shape reaches GL.
+//
+// Terminology:
+//   strip     vertices back to back, each two signed 32-bit words holding
+//             16.16 numbers (x, then y), no header; the vertex count travels
+//             beside the pointer. Consecutive vertices form a GL triangle
+//             strip. Strips are allocated with lvNewArray<int32_t> and their
+//             owner (a path cache, a draw body) releases them with
+//             lvDeleteArray.
+//   fill grid a per-build integer grid of 129 lines per axis, 0 to 128, laid
+//             over the bounding box of a fill's edges, on which the
+//             tessellator works; its vertices are mapped back afterwards.
+//
+// How to use (the rasterizer's geometry build):
+//   1. A stroke on the GL route: the stroker's strip points become the strip
+//      as they are, lvStripFromPoints(points, vertexData, vertexCount).
+//   2. A fill, or a stroke outline collected for read-back: every raw edge,
+//      horizontal ones included, in the order given,
+//      lvStripFromEdges(tessellator, edges, fillRule, vertexData, vertexCount).
+//   Both return false, having written nothing, when there is nothing to build.
+//   A fill whose tessellation is empty (or that ran out of memory) returns
+//   true with a count of 0 and leaves the pointer as it was: callers neither
+//   draw, cache nor release a strip of 0 vertices.
+#pragma once
+
+#include <VG/openvg.h>
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvnumber.h"
+#include "lvtessellator.h"
+#include "lvvecmat.h"
+
+// Takes over the stroker's strip points as a strip: vertex i is point i's raw
+// x and y words. The point list is empty afterwards.
+bool lvStripFromPoints(lvArray2<lvVector2>& points, int32_t*& vertexData, int& vertexCount);
+
+// The fill grid of one build.
+//
+// Per axis: scale = 128 / (extent + 1) and offset = 1 - min, from the bounding
+// box of every edge end point. A coordinate v goes to floor((v + offset) x
+// scale), within 0..128; a grid value g comes back as g / scale - offset.
+// The steps are those of 16.16 arithmetic, formed in 64 bits so that boxes
+// wider than the number range (extent + 1 above 32767) map as the same
+// formula says instead of wrapping; results that do not fit a number on the
+// way back are saturated.
+//
+// How to use: Include every end point, Fix, then ToGrid / FromGrid.
+class lvFillGrid {
+ public:
+  lvFillGrid();
+  void Include(const lvVector2& point);
+  void Fix();
+
+  int64_t ToGridX(lvNumber v) const { return x.ToGrid(v); }
+  int64_t ToGridY(lvNumber v) const { return y.ToGrid(v); }
+  lvNumber FromGridX(lvNumber g) const { return x.FromGrid(g); }
+  lvNumber FromGridY(lvNumber g) const { return y.FromGrid(g); }
+
+ private:
+  struct Axis {
+    int32_t min;     // raw
+    int32_t max;     // raw
+    int64_t scale;   // raw 16.16, wide
+    int64_t offset;  // raw 16.16, wide
+    void Include(lvNumber v);
+    void Fix();
+    int64_t ToGrid(lvNumber v) const;
+    lvNumber FromGrid(lvNumber g) const;
+  };
+  Axis x;
+  Axis y;
+};
+
+// Tessellates the strip of vertices the tessellator holds after its edges
+// were given in grid units, maps them back through the grid and installs the
+// result (count 0: nothing allocated, pointer untouched).
+void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
+                       int32_t*& vertexData, int& vertexCount);
+
+// Builds a fill's strip from a list of edges (any list with Size() and
+// elements with lvVector2 p0 and p1): mode 0 (non-zero) for VG_NON_ZERO,
+// 1 (even-odd) otherwise, whatever rule the rasterizer itself holds.
+template <class EdgeList>
+bool lvStripFromEdges(lvStripTessellator* tessellator, const EdgeList& edges, VGint fillRule,
+                      int32_t*& vertexData, int& vertexCount) {
+  const int count = edges.Size();
+  if (count == 0 || !tessellator)
+    return false;
+  lvFillGrid grid;
+  for (int i = 0; i < count; ++i) {
+    grid.Include(edges[i].p0);
+    grid.Include(edges[i].p1);
+  }
+  grid.Fix();
+  tessellator->Begin(fillRule == VG_NON_ZERO ? 0 : 1);
+  for (int i = 0; i < count; ++i) {
+    const lvVector2& a = edges[i].p0;
+    const lvVector2& b = edges[i].p1;
+    tessellator->AddEdge(grid.ToGridX(a.x), grid.ToGridY(a.y), grid.ToGridX(b.x),
+                         grid.ToGridY(b.y));
+  }
+  lvFinishFillStrip(tessellator, grid, vertexData, vertexCount);
+  return true;
+}

@@ -1,0 +1,106 @@
+// The GL renderer: draws the rasterizer's triangle strip into the current EGL
+// surface through GL ES 1.x, shaded by the pixel pipe's paint or image.
+//
+// Terminology:
+//   hasAlpha      the surface format has alpha bits
+//   readBack      the blend mode needs the destination on the CPU: the
+//                 framebuffer is copied and the blend done per texel
+//   direct        no image, or an image in normal mode, without read-back
+//   blending      GL blending is on for this draw
+//   target flags  the surface format's colour flags, premultiplied added
+//                 while blending; every colour handed to GL is in them
+//   working flags the surface format's flags, premultiplied always
+//
+// lvRasterizer::FillGL (lvglrenderer.cpp) derives an lvGLDraw once, sets up
+// the stencil (scissoring) and the blend function, then hands it to one draw
+// branch: the flat colour (lvglrenderer.cpp), a paint or image texture
+// (lvglrenderer_texture.cpp), or a composed texture against the framebuffer
+// copy (lvglrenderer_readback.cpp), which also holds the masking composite.
+//
+// Every number handed to GL is 16.16 fixed point (GLfixed). Between draws GL
+// is left with blending, stencil test, texturing and client arrays off, the
+// modelview matrix mode current and identity modelview and texture matrices.
+#pragma once
+
+#include <GLES/gl.h>
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvcolor.h"
+#include "lvnumber.h"
+#include "lvpixelformat.h"
+#include "lvrect.h"
+#include "lvvecmat.h"
+
+class VGContext;
+class lvImage;
+class lvPaint;
+class lvPixelPipe;
+class lvRasterizer;
+
+// What one FillGL call derives once and its branches share.
+struct lvGLDraw {
+  lvRasterizer* rasterizer;
+  VGContext* context;
+  lvPixelPipe* pipe;
+  lvImage* surfaceImage;   // the draw drawable's colour buffer image
+  lvPixelFormat surface;   // its format
+  lvPixelFormat rgba8888;  // VG_sRGBA_8888: packing of 32-bit texels
+  lvPixelFormat rgb565;    // VG_sRGB_565: packing of 16-bit texels
+  lvPaint* paint;
+  lvImage* image;  // the image being drawn, or NULL
+  int imageMode;
+  int blendMode;
+  bool hasAlpha;
+  bool readBack;
+  bool direct;
+  bool blending;
+  int targetFlags;
+  int workingFlags;
+  uint16_t* framebuffer;  // copy of the viewport when masking or readBack
+};
+
+// Whether the blend mode needs the destination on the CPU.
+bool lvGLNeedsReadBack(int blendMode, bool hasAlpha, bool imageStencil);
+
+// The GL blend function of a blend mode. Returns false when GL blending stays
+// off (SRC, the read-back modes, SRC_IN without alpha, DST_OVER without
+// alpha, unknown modes).
+bool lvGLBlendFunction(int blendMode, bool hasAlpha, bool imageStencil, GLenum* source,
+                       GLenum* destination);
+
+// A 3x3 matrix (row-major) as the column-major 4x4 GL loads: m00, m10, 0,
+// m20, m01, m11, 0, m21, 0, 0, 1, 0, m02, m12, 0, m22. GL then applies a
+// projective matrix itself.
+void lvGLMatrixWords(const lvMatrix3& m, GLfixed words[16]);
+// Writes the matrix into the context's scratch block and loads it as the
+// modelview matrix.
+void lvLoadGLModelview(VGContext* context, const lvMatrix3& m);
+
+// Bounds of 16.16 x,y words: min x and y, extents, each truncated to an int.
+void lvVertexBounds(const int32_t* words, int wordCount, int* x, int* y, int* width, int* height);
+
+// Marks the union of the rectangles in the stencil buffer (bit 1) and leaves
+// the stencil test passing only there.
+void lvGLMarkScissor(const lvArray2<lvRect>& rects);
+
+// A colour in the draw's target flags packed as a 32-bit texel (red, green,
+// blue, alpha bytes in memory), through the opaque destination-in rule.
+uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c);
+// A colour packed as a 5-6-5 texel.
+uint16_t lvGLPackTexel16(const lvGLDraw& draw, const lvColor& c);
+
+// Draw branches.
+void lvGLDrawFlatColor(lvGLDraw& draw);
+void lvGLDrawRampTexture(lvGLDraw& draw);
+void lvGLDrawSquareTexture(lvGLDraw& draw);
+enum lvGLImageBranch { LV_GL_IMAGE_NORMAL, LV_GL_IMAGE_MULTIPLY, LV_GL_IMAGE_STENCIL };
+void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch);
+void lvGLDrawComposedTexture(lvGLDraw& draw);
+
+// The framebuffer copy: viewport width x height 16-bit pixels in the surface's
+// layout, bottom row first. NULL when it cannot be allocated.
+uint16_t* lvGLSaveFramebuffer(const lvGLDraw& draw);
+// Applies the drawable's mask: old (the saved copy) and new pixels mixed by
+// the mask value, drawn back as one textured quad.
+void lvGLMaskingComposite(lvGLDraw& draw);
