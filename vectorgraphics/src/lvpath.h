@@ -138,6 +138,24 @@ class lvPath : public lvHeapObject {
   void StrokeJoin(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& a,
                   const lvStrokeVertex& b, lvNumber lineWidth, int joinStyle, lvNumber miterLimit);
 
+  // Filling (lvdrawpathcache.cpp): flattens without width and feeds the fill
+  // edges to the rasterizer, in user coordinates when the GL route takes them
+  // so, else in surface coordinates.
+  void Fill(const lvMatrix3& matrix, lvRasterizer* rasterizer);
+
+  // The GL route's render caches (lvdrawpathcache.cpp): strips in user
+  // coordinates with the keys they were built under. Set takes ownership.
+  void SetFillCache(int32_t* data, int count, int fillRule, lvNumber scaleKey);
+  bool IsFillCacheValid(int fillRule, lvNumber scaleKey) const;
+  void GetFillCache(int32_t** data, int* count) const;
+  void SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int capStyle, int joinStyle,
+                      lvNumber miterLimit, const lvArray2<lvNumber>& dashPattern,
+                      lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey);
+  bool IsStrokeCacheValid(lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit,
+                          const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                          int dashPhaseReset, lvNumber scaleKey) const;
+  void GetStrokeCache(int32_t** data, int* count) const;
+
   // Queries (lvpathquery.cpp).
   lvNumber Length(int firstSegment, int count);
   void PointAlongPath(int firstSegment, int count, lvNumber distance, lvVector2* point,
