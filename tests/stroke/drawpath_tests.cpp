@@ -65,6 +65,21 @@ TEST_F(DrawPathApiTest, WithoutADrawTargetNothingHappens) {
   vgDestroyPath(square);
 }
 
+TEST_F(DrawPathApiTest, SoftwareStrokeWithoutItsCoverageBufferDrawsNothing) {
+  BindMemoryTarget(16, 16);
+  SetPaintColor(1, 1, 1, 1);
+  vgSetf(VG_STROKE_LINE_WIDTH, 4.0f);
+  VGPath line = Path({M, L}, {2, 8, 14, 8});
+  // The first allocation of a stroke-only draw is its w x h coverage buffer.
+  wcFailAllocationsAfter(0);
+  vgDrawPath(line, VG_STROKE_PATH);
+  wcFailAllocationsAfter(-1);
+  EXPECT_EQ(Lit(Pixels()), Box(16, 16, 0, 0, -1, -1));
+  vgDrawPath(line, VG_STROKE_PATH);
+  EXPECT_EQ(Lit(Pixels()), Box(16, 16, 2, 6, 14, 10));
+  vgDestroyPath(line);
+}
+
 // The same checks on the software and on the GL route.
 class DrawPathRouteTest : public DrawPathTest, public ::testing::WithParamInterface<bool> {
  protected:
