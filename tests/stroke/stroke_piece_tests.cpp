@@ -130,6 +130,18 @@ TEST_F(StrokePieceTest, JoinsFillTheOuterCorner) {
     Check(c);
 }
 
+TEST_F(StrokePieceTest, MiterBeyondTheNumberRangeStopsAtItsEnd) {
+  // Width 2000, interior angle 2 degrees: the tip lies 57290 units ahead,
+  // beyond the number range; it stops at the largest number, still ahead.
+  context->useGL = true;
+  lvRasterizer r;
+  lvStrokeEmitter out(&r, lvMatrix3(), lvStrokeEmitter::kSurfaceEdges, lvSoftwareStrokeStep);
+  lvStrokeJoinPiece(out, Vertex(0, 0, 0, 2000), Vertex(0, 0, -178, 2000), Num(2000.0),
+                    VG_JOIN_MITER, Num(1000.0));
+  EXPECT_NE(Winding(r, 20000, 900), 0);
+  EXPECT_EQ(Winding(r, -5000, 900), 0);
+}
+
 TEST_F(StrokePieceTest, StraightBodyIsTheRectangleAroundIt) {
   const PieceCase body = {"body",
                           [](lvStrokeEmitter& out) {

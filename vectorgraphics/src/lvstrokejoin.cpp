@@ -232,7 +232,10 @@ void Miter(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& 
     Bevel(out, s, p0);
     return;
   }
-  const lvNumber length = lvMinNumber(lvCos(halfTheta) * ratio * halfWidth, lvNumber::Max);
+  // Long miters of wide strokes stop at the largest number instead of
+  // wrapping round to the other side.
+  const lvNumber length = lvMinNumber(
+      lvSatMulNumber(lvSatMulNumber(lvCos(halfTheta), ratio), halfWidth), lvNumber::Max);
   const lvVector2 tip = out.Map(s.offset + a.tangent * length);
   if (!out.EmitsStrip()) {
     out.Edge(s.a, tip);
