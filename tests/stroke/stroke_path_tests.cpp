@@ -194,6 +194,20 @@ TEST_F(StrokePathTest, DashesThroughACornerKeepTheirLength) {
                  {10, 6.5, true}});
 }
 
+TEST_F(StrokePathTest, DashWalkEndsWhereLengthsSaturate) {
+  // The cumulative length passes the number range on the second segment and
+  // stays at the largest number; the walk still comes to an end, with the
+  // dashes of the first segment where the pattern puts them.
+  StrokeStyle s;
+  s.dash = {100, 100};
+  lvPath* far = MakePath({M, L, L, L}, {0, 0, 30000, 0, 0, 0, 30000, 0});
+  lvRasterizer r;
+  StrokeOutline(far, r, s);
+  EXPECT_NE(Winding(r, 50, 0.5), 0);
+  EXPECT_EQ(Winding(r, 150, 0.5), 0);
+  EXPECT_NE(Winding(r, 29950, 0.5), 0);
+}
+
 TEST_F(StrokePathTest, FormsFollowTheRoute) {
   // Scale by 2: the outline forms are in surface coordinates, the strip in
   // user coordinates.
