@@ -138,6 +138,29 @@ TEST_F(GLTexture, LinearGradientMatchesTheSoftwareRoute) {
   }
 }
 
+// The reflect spread: the ramp runs forwards from x = 0 to 32 and back to
+// x = 64, so pixels mirrored about x = 32 match and the middle is white; the
+// repeat spread starts again at 32.
+TEST_F(GLTexture, ReflectAndRepeatSpreads) {
+  MakeTarget(64, 4);
+  SetLinear(0, 0, 32, 0);
+  vg->blendMode = VG_BLEND_SRC;
+  for (VGColorRampSpreadMode spread : {VG_COLOR_RAMP_SPREAD_REFLECT, VG_COLOR_RAMP_SPREAD_REPEAT}) {
+    SCOPED_TRACE(spread);
+    paint->spreadMode = spread;
+    paint->ReleaseTexture();
+    ClearSurface(0, 0, 0);
+    DrawGL(RectStrip(0, 0, 64, 4));
+    const std::vector<uint16_t> px = ReadSurface();
+    for (int x = 0; x < 32; ++x) {
+      const double forwards = (x + 0.5) / 32 * 31;
+      EXPECT_NEAR(At(px, x, 1) >> 11, forwards, 1.01) << x;
+      const double second = spread == VG_COLOR_RAMP_SPREAD_REFLECT ? 31 - forwards : forwards;
+      EXPECT_NEAR(At(px, 32 + x, 1) >> 11, second, 1.01) << 32 + x;
+    }
+  }
+}
+
 // An image in VG_sRGB_565 whose sides are powers of two is handed to GL from
 // its own memory; one of 60 x 30 is copied row by row into a 64 x 32 texture.
 // Either way the drawn pixels are the image's.

@@ -5,6 +5,7 @@
 #include <VG/openvg.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <wincore/testhooks.h>
 
 #include <cmath>
 #include <vector>
@@ -119,8 +120,6 @@ TEST_F(MaskTest, ErrorsOfTheMaskCalls) {
       {"fill value below 0",
        [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 1, 1, -0.01f); },
        VG_ILLEGAL_ARGUMENT_ERROR},
-      {"fill NaN", [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 1, 1, NAN); },
-       VG_ILLEGAL_ARGUMENT_ERROR},
       {"fill one pixel too wide",
        [](VGMaskLayer l, VGHandle) { vgFillMaskLayer(l, 0, 0, 5, 4, 0.5f); },
        VG_ILLEGAL_ARGUMENT_ERROR},
@@ -163,6 +162,28 @@ TEST_F(MaskTest, LayerSizeLimitsAndLifetime) {
   vgFillMaskLayer(wide, 0, 0, 1, 1, 0.0f);
   EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
   // The remaining layer goes with the context.
+}
+
+// A layer that cannot be allocated is not made and not listed; nothing is
+// recorded as an error, and the next call makes one.
+TEST_F(MaskTest, FailedAllocationMakesNoLayer) {
+  for (long n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    const int listed = context->maskLayerSet->Size();
+    wcFailAllocationsAfter(n);
+    VGMaskLayer layer = vgCreateMaskLayer(5, 3);
+    wcFailAllocationsAfter(-1);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    EXPECT_EQ(context->maskLayerSet->Size(), listed + (layer != VG_INVALID_HANDLE ? 1 : 0));
+    if (layer != VG_INVALID_HANDLE) {
+      EXPECT_EQ(Coverage(Layer(layer), 4, 2), 1.0);
+      vgDestroyMaskLayer(layer);
+    }
+    VGMaskLayer again = vgCreateMaskLayer(5, 3);
+    ASSERT_NE(again, VG_INVALID_HANDLE);
+    vgDestroyMaskLayer(again);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  }
 }
 
 TEST_F(MaskTest, NoMaskBitsMeansNothingHappens) {

@@ -201,3 +201,44 @@ TEST_F(PaintApiTest, PatternHoldsOneReferenceAndOneUseOfItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace painttest;
+using PixelPipeSetupTest = ContextTest;
+
+TEST_F(PixelPipeSetupTest, ContextPipesStartAtTheirDefaultsAndNullSelectsTheDefaultPaint) {
+  for (lvPixelPipe* pipe : {&context->pathPixelPipe, &context->imagePixelPipe}) {
+    EXPECT_EQ(pipe->GetPaint(), nullptr);
+    EXPECT_EQ(pipe->GetImage(), nullptr);
+    EXPECT_EQ(pipe->GetDrawable(), nullptr);
+    EXPECT_EQ(pipe->GetBlendMode(), VG_BLEND_SRC_OVER);
+    EXPECT_EQ(pipe->GetImageMode(), VG_DRAW_IMAGE_NORMAL);
+    EXPECT_EQ(pipe->GetImageQuality(), VG_IMAGE_QUALITY_FASTER);
+    EXPECT_EQ(pipe->GetTileFillColor().GetFlags(), LV_COLOR_NONLINEAR);
+    EXPECT_RGBA_NEAR(RgbaOf(pipe->GetTileFillColor()), (Rgba{0, 0, 0, 0}), 0.0);
+    EXPECT_EQ(pipe->colorTransformEnabled, 0);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(pipe->colorTransform[i], i < 4 ? lvNumber::One : lvNumber::Zero) << i;
+    pipe->SetPaint(nullptr);
+    EXPECT_EQ(pipe->GetPaint(), &pipe->defaultPaint);
+    EXPECT_EQ(pipe->defaultPaint.type, VG_PAINT_TYPE_COLOR);
+    EXPECT_EQ(pipe->defaultPaint.GetRefCount(), 0);
+  }
+}
+
+TEST_F(PixelPipeSetupTest, TileFillColourIsClampedAndMovedIntoThePatternSpace) {
+  Held<lvImage> pattern;
+  MakeImage(pattern, VG_lRGBA_8888_PRE, 1, 1);
+  lvPaint paint;
+  paint.SetPattern(pattern.get());
+  lvPixelPipe pipe;
+  pipe.SetTileFillColor(lvColor(N(1.5), N(-0.5), N(1), N(0.5), LV_COLOR_NONLINEAR));
+  EXPECT_RGBA_NEAR(RgbaOf(pipe.GetTileFillColor()), (Rgba{1, 0, 1, 0.5}), 0.0);
+  pipe.SetPaint(&paint);
+  // sRGB 1 and 0 stay 1 and 0 in linear light; then premultiplied.
+  EXPECT_EQ(pipe.GetTileFillColor().GetFlags(), LV_COLOR_PREMULTIPLIED);
+  EXPECT_RGBA_NEAR(RgbaOf(pipe.GetTileFillColor()), (Rgba{0.5, 0, 0.5, 0.5}), 1.0 / 65536);
+}
+
+}  // namespace

@@ -107,15 +107,24 @@ inline double LinearToSrgb(double v) {
   return v <= 0.0031308 ? v * 12.92 : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
 }
 
+// Every channel within the tolerance; the message shows both colours.
+inline ::testing::AssertionResult RgbaNear(const Rgba& actual, const Rgba& expected,
+                                           double tolerance) {
+  const double da[4] = {actual.r, actual.g, actual.b, actual.a};
+  const double de[4] = {expected.r, expected.g, expected.b, expected.a};
+  for (int i = 0; i < 4; ++i) {
+    if (!(fabs(da[i] - de[i]) <= tolerance))
+      return ::testing::AssertionFailure()
+             << "channel "
+             << "rgba"[i] << ": got (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
+             << actual.a << "), expected (" << expected.r << ", " << expected.g << ", "
+             << expected.b << ", " << expected.a << ") within " << tolerance;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 #define EXPECT_RGBA_NEAR(actual, expected, tolerance) \
-  do {                                                \
-    const ::painttest::Rgba a_ = (actual);            \
-    const ::painttest::Rgba e_ = (expected);          \
-    EXPECT_NEAR(a_.r, e_.r, tolerance) << "red";      \
-    EXPECT_NEAR(a_.g, e_.g, tolerance) << "green";    \
-    EXPECT_NEAR(a_.b, e_.b, tolerance) << "blue";     \
-    EXPECT_NEAR(a_.a, e_.a, tolerance) << "alpha";    \
-  } while (0)
+  EXPECT_TRUE(::painttest::RgbaNear((actual), (expected), (tolerance)))
 
 // A zero-filled image of the format; the holder keeps the reference that
 // pixel access asks for.

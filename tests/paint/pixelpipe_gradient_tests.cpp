@@ -88,6 +88,26 @@ TEST_F(GradientTest, LinearOverTwoHundredFiftySixPixelsStepsByOneOverTwoFiftySix
   }
 }
 
+TEST_F(GradientTest, LongLinearGradientsKeepTheirParameterPrecise) {
+  struct Case {
+    double x1, y1;
+  };
+  for (const Case& c : {Case{20000, 0}, Case{12000, 16000}, Case{-30000, 5}}) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1);
+    paint.linearStart = lvVector2(lvNumber::Zero, lvNumber::Zero);
+    paint.linearEnd = lvVector2(N(c.x1), N(c.y1));
+    Load({100, 0, 0, 0, 100, 0});
+    const double uu = c.x1 * c.x1 + c.y1 * c.y1;
+    for (double x : {0.5, 50.5, 120.5, 299.5}) {
+      const double px = 100 * x, py = 100 * 60.5;
+      lvNumber g, f;
+      pipe.LinearGradient(N(x), N(60.5), g, f);
+      EXPECT_NEAR(D(g), (px * c.x1 + py * c.y1) / uu, 1e-4) << x;
+      EXPECT_NEAR(D(f), 100 * sqrt(uu) / uu, 2e-5) << x;
+    }
+  }
+}
+
 TEST_F(GradientTest, CoincidentEndPointsOrNoRadiusGiveTheEndOfTheRamp) {
   paint.linearStart = paint.linearEnd = lvVector2(N(5), N(5));
   Load(kIdentity);

@@ -1,6 +1,7 @@
 // The software sweep: coverage and sample masks against the point-sampled
-// reference over seeded random polygons, the cases the rules single out, the
-// limit cases, and the coverage-buffer mode.
+// reference over seeded random polygons, hand-worked cases (pixel centres on
+// edges, fill rules, coverage steps, scissoring), the limit cases, and the
+// coverage-buffer mode.
 #include <VG/openvg.h>
 #include <gtest/gtest.h>
 
@@ -136,10 +137,10 @@ void ExpectSame(const PixelMap& got, const PixelMap& want) {
 }
 
 // Random polygons; `grid` snaps coordinates to multiples of grid raw units.
-std::vector<Polygon> RandomShape(std::mt19937& rng, int32_t grid) {
+std::vector<Polygon> RandomShape(std::mt19937& rng, int32_t grid, int w = kViewW, int h = kViewH) {
   std::uniform_int_distribution<int> polygons(1, 3), vertices(3, 9);
-  std::uniform_int_distribution<int32_t> x(-4 * 65536, (kViewW + 4) * 65536);
-  std::uniform_int_distribution<int32_t> y(-4 * 65536, (kViewH + 4) * 65536);
+  std::uniform_int_distribution<int32_t> x(-4 * 65536, (w + 4) * 65536);
+  std::uniform_int_distribution<int32_t> y(-4 * 65536, (h + 4) * 65536);
   std::vector<Polygon> shape(polygons(rng));
   for (Polygon& p : shape) {
     p.resize(vertices(rng));
@@ -175,6 +176,25 @@ TEST_F(RasterTest, SweepMatchesPointSampledReference) {
           }
         }
       }
+    }
+  }
+}
+
+// Shapes a few hundred pixels across, where products of 16.16 coordinates
+// leave the number range: the sweep must still decide every sample exactly.
+TEST_F(RasterTest, SweepMatchesReferenceOnLargeShapes) {
+  std::mt19937 rng(7741);
+  const RefRect view = {0, 0, 320, 240};
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<RefEdge> edges = EdgesOf(RandomShape(rng, 1, view.w, view.h));
+    const RefRect area = VisitedArea(edges, view);
+    for (const Quality& q : {kQualities[0], kQualities[1]}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " " << q.name);
+      lvRasterizer r;
+      SweepResult run = Sweep(edges, q, VG_NON_ZERO, nullptr, view, &r);
+      ExpectSame(run.pixels, ReferenceCoverage(edges, SamplesOf(r), VG_NON_ZERO, area, nullptr));
+      if (HasFailure())
+        return;
     }
   }
 }
@@ -333,6 +353,25 @@ TEST_F(RasterTest, LimitCases) {
       EXPECT_EQ(At(better, 10, 5).coverage, 0x10000);
     }
   }
+}
+
+// The same 40000-pixel diagonal at the faster quality. Sample (ox, oy) of
+// pixel (x, y) is inside when y + oy <= x + ox; with ox = (slot + 0.5) / 8 -
+// 0.5 and oy = (i + 0.5) / 8 - 0.5, a pixel on the diagonal has samples 0, 1,
+// 4 and 6 (i <= slot), pixels right of it all, pixels left of it none.
+TEST_F(RasterTest, LongDiagonalAtFasterQuality) {
+  const int32_t big = 20000 << 16;
+  const std::vector<RefEdge> edges = EdgesOf({{{-big, -big}, {big, big}, {big, -big}}});
+  SweepResult run = Sweep(edges, kQualities[1], VG_NON_ZERO, nullptr);
+  PixelMap want;
+  for (int y = 0; y < kViewH; ++y)
+    for (int x = 0; x < kViewW; ++x) {
+      if (x > y)
+        want[{x, y}] = {1, 0x10000, 0xFF};
+      else if (x == y)
+        want[{x, y}] = {1, 0x8000, 0x53};
+    }
+  ExpectSame(run.pixels, want);
 }
 
 TEST_F(RasterTest, EmptyShapeLeavesTheDirtyRectangleEmpty) {

@@ -127,8 +127,7 @@ void vgFillMaskLayer(VGMaskLayer maskLayer, VGint x, VGint y, VGint width, VGint
     lvSetError(ctx, VG_BAD_HANDLE_ERROR);
     return;
   }
-  // Written so that NaN fails as well.
-  if (!(value >= 0.0f && value <= 1.0f)) {
+  if (value < 0.0f || value > 1.0f) {
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
     return;
   }

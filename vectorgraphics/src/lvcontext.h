@@ -2,7 +2,7 @@
 //
 // It holds every parameter that vgSet/vgGet reach, with its default, the five
 // transformation matrices, the fill and stroke paints, the pending error, the
-// per-kind object sets that make handles valid, the two sample-pattern tables
+// per-kind object sets that make handles valid, the two sample-pattern tables,
 // the two pixel pipes and the bound draw and read drawables.
 //
 // How to use:

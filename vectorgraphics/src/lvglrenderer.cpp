@@ -225,7 +225,8 @@ void lvRasterizer::FillGL() {
   if (vertexCount <= 0 || vertexData == NULL)
     return;
   VGContext* context = lvGetCurrentContext();
-  if (context == NULL || context->drawDrawable == NULL || pipe == NULL)
+  // A pipe that was never given a paint has nothing to shade with.
+  if (context == NULL || context->drawDrawable == NULL || pipe == NULL || pipe->GetPaint() == NULL)
     return;
   lvSampleBuffer* colorBuffer = context->drawDrawable->GetColorBuffer();
   lvGLDraw draw;

@@ -110,4 +110,9 @@ class lvPixelPipe {
   lvColor UnfilteredRamp(lvNumber g) const;
   lvColor InterpolatedStop(int i, lvNumber g) const;
   int WorkingFlags() const;
+  // The ramp integral over [a, b] per channel (r, g, b, a) in units of 2^-33,
+  // so that trapezoid areas and rectangles are exact.
+  void IntegrateWide(lvNumber a, lvNumber b, int64_t out[4]) const;
+  // The integral over [x, y] of period `period` of a repeating ramp.
+  void IntegratePeriod(int64_t period, lvNumber x, lvNumber y, int64_t out[4]) const;
 };

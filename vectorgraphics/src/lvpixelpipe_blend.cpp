@@ -152,10 +152,18 @@ void lvPixelPipe::WriteSingleSample(int x, int y, lvNumber coverage, const lvCol
   d.Premultiply();
   DEBUGCHK_LINE(IsPremultipliedFlags(d.GetFlags()), 1166);
   lvColor r = Blend(s, ar, ag, ab, d, blendMode);
+  const int formatFlags = color->GetFormat().flags;
+  if (cov == kOne) {
+    // The mix would give the blend itself; its trip through the 8-bit sRGB
+    // curve and back would only darken and band the dark tones.
+    r.Convert(formatFlags);
+    color->WriteSample(x, y, 0, r);
+    return;
+  }
   const int mixFlags = LinearMixFlags(d.GetFlags());
   r.Convert(mixFlags);
   d.Convert(mixFlags);
   lvColor result = d * (kOne - cov) + r * cov;
-  result.Convert(color->GetFormat().flags);
+  result.Convert(formatFlags);
   color->WriteSample(x, y, 0, result);
 }

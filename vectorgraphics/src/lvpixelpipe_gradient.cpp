@@ -185,21 +185,23 @@ void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
     f = lvNumber::Zero;
     return;
   }
-  const int64_t inv = (int64_t(1) << 48) / uu;
-  DEBUGCHK_LINE(uu >= 0, 393);
+  // g = (p . u) / |u|^2 and its steps are divided by |u|^2 itself rather
+  // than multiplied by a truncated 2^48 / |u|^2, whose few significant bits
+  // would shift the colours of long gradients.
   const lvVector2 p = lvTransformPoint(surfaceToPaint, lvVector2(x, y)) - paint->linearStart;
-  const int64_t dot = Dot64(p, u);
-  g = lvNumber::FromRaw(Low32(WrapMul64(dot, inv) >> 32));
+  g = lvSatFromWide(DivScaled(Dot64(p, u), 16, uu));
 
-  const int64_t a = WrapMul64(inv, u.x.RawWide()) >> 32;
-  const int64_t b = WrapMul64(inv, u.y.RawWide()) >> 32;
   const lvMatrix3& m = surfaceToPaint;
-  const int64_t gx =
-      WrapAdd64(WrapMul64(a, m[0][0].RawWide()) >> 16, WrapMul64(b, m[1][0].RawWide()) >> 16);
-  const int64_t gy =
-      WrapAdd64(WrapMul64(a, m[0][1].RawWide()) >> 16, WrapMul64(b, m[1][1].RawWide()) >> 16);
-  const uint64_t squares = static_cast<uint64_t>(WrapAdd64(WrapMul64(gx, gx), WrapMul64(gy, gy)));
-  f = lvNumber::FromRaw(Low32(static_cast<int64_t>(lvIntSqrt64(squares))));
+  const int64_t gx = DivScaled(Dot64(u, lvVector2(m[0][0], m[1][0])), 16, uu);
+  const int64_t gy = DivScaled(Dot64(u, lvVector2(m[0][1], m[1][1])), 16, uu);
+  // Steps beyond the number range mean a footprint far wider than the ramp.
+  const int64_t limit = int64_t(1) << 31;
+  if (Magnitude64(gx) >= uint64_t(limit) || Magnitude64(gy) >= uint64_t(limit)) {
+    f = lvNumber::Max;
+    return;
+  }
+  const uint64_t squares = static_cast<uint64_t>(gx * gx) + static_cast<uint64_t>(gy * gy);
+  f = lvSatFromWide(static_cast<int64_t>(lvIntSqrt64(squares)));
   DEBUGCHK_LINE(f >= lvNumber::Zero, 425);
 }
 

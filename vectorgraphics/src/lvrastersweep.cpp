@@ -8,11 +8,8 @@
 #include <VG/openvg.h>
 
 #include "lvdebug.h"
-#include "lvrasterizer.h"
-#if __has_include("lvpixelpipe.h")
 #include "lvpixelpipe.h"
-#define LV_RASTER_HAS_PIXEL_PIPE 1
-#endif
+#include "lvrasterizer.h"
 
 namespace {
 
@@ -261,7 +258,6 @@ class CoverageBufferSink : public lvRasterSpanSink {
   int width;
 };
 
-#ifdef LV_RASTER_HAS_PIXEL_PIPE
 // Shading mode: every covered pixel goes through the pixel pipe.
 class PixelPipeSink : public lvRasterSpanSink {
  public:
@@ -274,7 +270,6 @@ class PixelPipeSink : public lvRasterSpanSink {
  private:
   lvPixelPipe* pipe;
 };
-#endif
 
 }  // namespace
 
@@ -284,10 +279,9 @@ void lvRasterizer::FillSoftware() {
     CoverSpans(sink);
     return;
   }
-#ifdef LV_RASTER_HAS_PIXEL_PIPE
+  DEBUGCHK(pipe != NULL);
   if (pipe) {
     PixelPipeSink sink(pipe);
     CoverSpans(sink);
   }
-#endif
 }
