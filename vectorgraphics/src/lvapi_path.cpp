@@ -56,20 +56,16 @@ void WriteBounds(lvNumber x0, lvNumber y0, lvNumber x1, lvNumber y1, VGfloat* mi
 // The checks shared by both bounds queries; the path when they pass.
 lvPath* BoundsQueryPath(VGContext* ctx, VGPath handle, int capability, VGfloat* minX, VGfloat* minY,
                         VGfloat* width, VGfloat* height) {
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return NULL;
-  }
   lvPath* path = PathOf(handle);
-  if (!HasCapability(path, capability)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx, !HasCapability(path, capability), VG_PATH_CAPABILITY_ERROR))
     return NULL;
-  }
-  if (!IsFloatOutput(minX) || !IsFloatOutput(minY) || !IsFloatOutput(width) ||
-      !IsFloatOutput(height)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx,
+                !IsFloatOutput(minX) || !IsFloatOutput(minY) || !IsFloatOutput(width) ||
+                    !IsFloatOutput(height),
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return NULL;
-  }
   return path;
 }
 
@@ -81,28 +77,21 @@ VGPath vgCreatePath(VGint pathFormat, VGPathDatatype datatype, VGfloat scale, VG
   VGContext* ctx = frame.Context();
   if (!ctx)
     return VG_INVALID_HANDLE;
-  if (pathFormat != VG_PATH_FORMAT_STANDARD) {
-    lvSetError(ctx, VG_UNSUPPORTED_PATH_FORMAT_ERROR);
+  if (lvRaiseIf(ctx, pathFormat != VG_PATH_FORMAT_STANDARD, VG_UNSUPPORTED_PATH_FORMAT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   const int type = static_cast<int>(datatype);
-  if (type < VG_PATH_DATATYPE_S_8 || type > VG_PATH_DATATYPE_F) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, type < VG_PATH_DATATYPE_S_8 || type > VG_PATH_DATATYPE_F,
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   const lvNumber fixedScale = lvNumber::FromFloatNonZero(scale);
-  if (fixedScale == lvNumber::Zero) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, fixedScale == lvNumber::Zero, VG_ILLEGAL_ARGUMENT_ERROR))
     return VG_INVALID_HANDLE;
-  }
   lvPath* path = new lvPath(pathFormat, type, fixedScale, lvNumber::FromFloatNonZero(bias),
                             segmentCapacityHint, coordCapacityHint,
                             static_cast<int>(capabilities & VG_PATH_CAPABILITY_ALL));
   DEBUGCHK_LINE(path != NULL, 2138);
-  if (!path) {
-    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+  if (lvRaiseIf(ctx, !path, VG_OUT_OF_MEMORY_ERROR))
     return VG_INVALID_HANDLE;
-  }
   if (!ctx->pathSet->Add(path, ctx)) {
     delete path;
     lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
@@ -116,10 +105,8 @@ void vgClearPath(VGPath handle, VGbitfield capabilities) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   PathOf(handle)->Clear(static_cast<int>(capabilities & VG_PATH_CAPABILITY_ALL));
 }
 
@@ -128,10 +115,8 @@ void vgDestroyPath(VGPath handle) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* path = PathOf(handle);
   // The strips go now even when glyphs keep the object alive.
   path->FreeFillCache();
@@ -144,10 +129,8 @@ void vgRemovePathCapabilities(VGPath handle, VGbitfield capabilities) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* path = PathOf(handle);
   path->SetCapabilities(path->GetCapabilities() &
                         ~static_cast<int>(capabilities & VG_PATH_CAPABILITY_ALL));
@@ -158,10 +141,8 @@ VGbitfield vgGetPathCapabilities(VGPath handle) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return 0;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return 0;
-  }
   return static_cast<VGbitfield>(PathOf(handle)->GetCapabilities());
 }
 
@@ -171,20 +152,16 @@ void vgAppendPathData(VGPath handle, VGint numSegments, const VGubyte* pathSegme
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* path = PathOf(handle);
-  if (!HasCapability(path, VG_PATH_CAPABILITY_APPEND_TO)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx, !HasCapability(path, VG_PATH_CAPABILITY_APPEND_TO), VG_PATH_CAPABILITY_ERROR))
     return;
-  }
-  if (numSegments <= 0 || !pathSegments || !pathData || !IsDataAligned(path, pathData) ||
-      !AreSegmentsValid(pathSegments, numSegments)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx,
+                numSegments <= 0 || !pathSegments || !pathData || !IsDataAligned(path, pathData) ||
+                    !AreSegmentsValid(pathSegments, numSegments),
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   path->AppendData(pathSegments, numSegments, pathData);
 }
 
@@ -193,20 +170,16 @@ void vgModifyPathCoords(VGPath handle, VGint startIndex, VGint numSegments, cons
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* path = PathOf(handle);
-  if (!HasCapability(path, VG_PATH_CAPABILITY_MODIFY)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx, !HasCapability(path, VG_PATH_CAPABILITY_MODIFY), VG_PATH_CAPABILITY_ERROR))
     return;
-  }
-  if (!pathData || !IsSegmentRange(path, startIndex, numSegments) ||
-      !IsDataAligned(path, pathData)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx,
+                !pathData || !IsSegmentRange(path, startIndex, numSegments) ||
+                    !IsDataAligned(path, pathData),
+                VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   path->ModifyCoords(startIndex, numSegments, pathData);
 }
 
@@ -215,17 +188,15 @@ void vgAppendPath(VGPath dstPath, VGPath srcPath) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(dstPath) || !ctx->IsValidPath(srcPath)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(dstPath) || !ctx->IsValidPath(srcPath), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* dst = PathOf(dstPath);
   lvPath* src = PathOf(srcPath);
-  if (!HasCapability(dst, VG_PATH_CAPABILITY_APPEND_TO) ||
-      !HasCapability(src, VG_PATH_CAPABILITY_APPEND_FROM)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx,
+                !HasCapability(dst, VG_PATH_CAPABILITY_APPEND_TO) ||
+                    !HasCapability(src, VG_PATH_CAPABILITY_APPEND_FROM),
+                VG_PATH_CAPABILITY_ERROR))
     return;
-  }
   dst->AppendPath(src);
 }
 
@@ -234,17 +205,15 @@ void vgTransformPath(VGPath dstPath, VGPath srcPath) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!ctx->IsValidPath(dstPath) || !ctx->IsValidPath(srcPath)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(dstPath) || !ctx->IsValidPath(srcPath), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* dst = PathOf(dstPath);
   lvPath* src = PathOf(srcPath);
-  if (!HasCapability(dst, VG_PATH_CAPABILITY_TRANSFORM_TO) ||
-      !HasCapability(src, VG_PATH_CAPABILITY_TRANSFORM_FROM)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx,
+                !HasCapability(dst, VG_PATH_CAPABILITY_TRANSFORM_TO) ||
+                    !HasCapability(src, VG_PATH_CAPABILITY_TRANSFORM_FROM),
+                VG_PATH_CAPABILITY_ERROR))
     return;
-  }
   dst->AppendTransformed(src, ctx->pathUserToSurface);
 }
 
@@ -253,19 +222,20 @@ VGboolean vgInterpolatePath(VGPath dstPath, VGPath startPath, VGPath endPath, VG
   VGContext* ctx = frame.Context();
   if (!ctx)
     return VG_FALSE;
-  if (!ctx->IsValidPath(dstPath) || !ctx->IsValidPath(startPath) || !ctx->IsValidPath(endPath)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(
+          ctx,
+          !ctx->IsValidPath(dstPath) || !ctx->IsValidPath(startPath) || !ctx->IsValidPath(endPath),
+          VG_BAD_HANDLE_ERROR))
     return VG_FALSE;
-  }
   lvPath* dst = PathOf(dstPath);
   lvPath* start = PathOf(startPath);
   lvPath* end = PathOf(endPath);
-  if (!HasCapability(dst, VG_PATH_CAPABILITY_INTERPOLATE_TO) ||
-      !HasCapability(start, VG_PATH_CAPABILITY_INTERPOLATE_FROM) ||
-      !HasCapability(end, VG_PATH_CAPABILITY_INTERPOLATE_FROM)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx,
+                !HasCapability(dst, VG_PATH_CAPABILITY_INTERPOLATE_TO) ||
+                    !HasCapability(start, VG_PATH_CAPABILITY_INTERPOLATE_FROM) ||
+                    !HasCapability(end, VG_PATH_CAPABILITY_INTERPOLATE_FROM),
+                VG_PATH_CAPABILITY_ERROR))
     return VG_FALSE;
-  }
   return dst->Interpolate(start, end, lvNumber::FromFloatNonZero(amount)) ? VG_TRUE : VG_FALSE;
 }
 
@@ -274,19 +244,14 @@ VGfloat vgPathLength(VGPath handle, VGint startSegment, VGint numSegments) {
   VGContext* ctx = frame.Context();
   if (!ctx)
     return -1.0f;
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return -1.0f;
-  }
   lvPath* path = PathOf(handle);
-  if (!HasCapability(path, VG_PATH_CAPABILITY_PATH_LENGTH)) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx, !HasCapability(path, VG_PATH_CAPABILITY_PATH_LENGTH),
+                VG_PATH_CAPABILITY_ERROR))
     return -1.0f;
-  }
-  if (!IsSegmentRange(path, startSegment, numSegments)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !IsSegmentRange(path, startSegment, numSegments), VG_ILLEGAL_ARGUMENT_ERROR))
     return -1.0f;
-  }
   return path->Length(startSegment, numSegments).ToFloat();
 }
 
@@ -297,26 +262,20 @@ void lvPointAlongPathInternal(VGPath handle, int firstSegment, int count, lvNumb
   VGContext* ctx = frame.Context();
   if (!ctx)
     return;
-  if (!pointersAligned) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !pointersAligned, VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
-  if (!ctx->IsValidPath(handle)) {
-    lvSetError(ctx, VG_BAD_HANDLE_ERROR);
+  if (lvRaiseIf(ctx, !ctx->IsValidPath(handle), VG_BAD_HANDLE_ERROR))
     return;
-  }
   lvPath* path = PathOf(handle);
   const bool wantsPoint = x && y;
   const bool wantsTangent = tangentX && tangentY;
-  if ((wantsPoint && !HasCapability(path, VG_PATH_CAPABILITY_POINT_ALONG_PATH)) ||
-      (wantsTangent && !HasCapability(path, VG_PATH_CAPABILITY_TANGENT_ALONG_PATH))) {
-    lvSetError(ctx, VG_PATH_CAPABILITY_ERROR);
+  if (lvRaiseIf(ctx,
+                (wantsPoint && !HasCapability(path, VG_PATH_CAPABILITY_POINT_ALONG_PATH)) ||
+                    (wantsTangent && !HasCapability(path, VG_PATH_CAPABILITY_TANGENT_ALONG_PATH)),
+                VG_PATH_CAPABILITY_ERROR))
     return;
-  }
-  if (!IsSegmentRange(path, firstSegment, count)) {
-    lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
+  if (lvRaiseIf(ctx, !IsSegmentRange(path, firstSegment, count), VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  }
   lvVector2 point, tangent;
   path->PointAlongPath(firstSegment, count, distance, &point, &tangent);
   if (wantsPoint) {

@@ -236,6 +236,20 @@ class lvPath : public lvHeapObject {
 lvVector2 lvBisectDirectionsTurn(const lvVector2& a, const lvVector2& b, bool turn);
 lvVector2 lvInterpolateDirectionTurn(const lvVector2& a, const lvVector2& b, lvNumber t, bool turn);
 
+// Every direction lvInterpolateDirectionTurn(a, b, t, turn) can give for one
+// sweep, built once: the bisection tree of the sweep has 257 nodes, and a
+// lookup returns the node that the eight bisection steps would reach, bit for
+// bit, without repeating them for each t.
+class lvDirectionSweep {
+ public:
+  lvDirectionSweep(const lvVector2& a, const lvVector2& b, bool turn);
+  const lvVector2& At(lvNumber t) const;
+
+ private:
+  void Fill(int lo, int hi, bool turn);
+  lvVector2 nodes_[257];
+};
+
 // Body of vgPointAlongPath, shared with the float entry point.
 void lvPointAlongPathInternal(VGPath path, int firstSegment, int count, lvNumber distance, float* x,
                               float* y, float* tangentX, float* tangentY, bool pointersAligned);

@@ -148,13 +148,7 @@ lvVector2 lvInterpolateDirectionTurn(const lvVector2& a, const lvVector2& b, lvN
   lvVector2 lo = a, hi = b;
   lvNumber tLo = lvNumber::Zero, tHi = lvNumber::One;
   for (int step = 0; step < 8; ++step) {
-    // After the first halving every sweep is at most a half turn, so two
-    // close directions are bisected directly: their side test is too small
-    // to trust and could send the bisector the long way round.
-    const lvVector2 m = (lo + hi) * lvNumber::Half;
-    const lvVector2 mid = step > 0 && lvDot(m, m) > lvNumber::Quarter
-                              ? lvUnitVector(m)
-                              : lvBisectDirectionsTurn(lo, hi, turn);
+    const lvVector2 mid = lvBisectDirectionsTurn(lo, hi, turn);
     const lvNumber tm = (tLo + tHi) * lvNumber::Half;
     if (t < tm) {
       hi = mid;
@@ -165,6 +159,28 @@ lvVector2 lvInterpolateDirectionTurn(const lvVector2& a, const lvVector2& b, lvN
     }
   }
   return lo;
+}
+
+lvDirectionSweep::lvDirectionSweep(const lvVector2& a, const lvVector2& b, bool turn) {
+  nodes_[0] = a;
+  nodes_[256] = b;
+  Fill(0, 256, turn);
+}
+
+void lvDirectionSweep::Fill(int lo, int hi, bool turn) {
+  if (hi - lo < 2)
+    return;
+  const int mid = (lo + hi) / 2;
+  nodes_[mid] = lvBisectDirectionsTurn(nodes_[lo], nodes_[hi], turn);
+  Fill(lo, mid, turn);
+  Fill(mid, hi, turn);
+}
+
+// The bisection steps compare t with exact multiples of 1/256, so they end on
+// the node at floor(t * 256), held within 0 .. 255.
+const lvVector2& lvDirectionSweep::At(lvNumber t) const {
+  const int32_t raw = t.Raw();
+  return nodes_[raw < 0 ? 0 : raw >= 0x10000 ? 255 : raw >> 8];
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +510,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
   const lvVector2 endTangent = lvUnitVector(lvTransformVector(mu, lvPerpendicular(q1, clockwise)));
   DEBUGCHK(!startTangent.IsZero() && !endTangent.IsZero());
 
+  const lvDirectionSweep sweep(q0, q1, clockwise);
   const FlattenSettings s = CurrentSettings();
   int pieces = s.useGL ? kGLArcPieces : kSoftwarePieces;
   if (s.useGL) {
@@ -506,8 +523,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
       lvVector2 previous = start;
       const lvNumber dt = lvNumber::One / lvNumber::FromInt(pieces);
       for (lvNumber t = dt; t < lvNumber::One; t += dt) {
-        const lvVector2 point =
-            start + lvTransformPoint(mu, lvInterpolateDirectionTurn(q0, q1, t, clockwise));
+        const lvVector2 point = start + lvTransformPoint(mu, sweep.At(t));
         const lvNumber chord =
             geometryInSurfaceSpace
                 ? ChordLength(previous, point)
@@ -528,7 +544,7 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
   const lvNumber dt = lvNumber::One / lvNumber::FromInt(pieces);
   lvNumber t = dt;
   for (int i = 1; i < pieces; ++i) {
-    const lvVector2 direction = lvInterpolateDirectionTurn(q0, q1, t, clockwise);
+    const lvVector2& direction = sweep.At(t);
     lvVector2 tangent = lvUnitVector(lvTransformVector(mu, lvPerpendicular(direction, clockwise)));
     if (tangent.IsZero())
       tangent = previousTangent;
