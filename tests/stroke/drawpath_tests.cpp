@@ -139,6 +139,29 @@ TEST_P(DrawPathRouteTest, UserToSurfaceMatrixPlacesThePath) {
   vgDestroyPath(square);
 }
 
+TEST_P(DrawPathRouteTest, BlendModesThatReadTheTargetDrawTheSameShapes) {
+  // LIGHTEN makes the GL route build its geometry in surface coordinates
+  // and tessellate the stroke's overlapping pieces as one shape.
+  SetPaintColor(1, 1, 1, 1);
+  vgSeti(VG_BLEND_MODE, VG_BLEND_LIGHTEN);
+  vgSetf(VG_STROKE_LINE_WIDTH, 2.0f);
+  VGPath square = Path({M, L, L, L, Z}, {4, 4, 12, 4, 12, 12, 4, 12});
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 1, 1, 1, 2);
+  vgDrawPath(square, VG_STROKE_PATH);
+  const std::vector<bool> ring = Box(16, 16, 4, 5, 14, 15);
+  const std::vector<bool> inner = Box(16, 16, 6, 7, 12, 13);
+  std::vector<bool> want(ring.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    want[i] = ring[i] && !inner[i];
+  EXPECT_EQ(Lit(Pixels()), want);
+  vgDrawPath(square, VG_FILL_PATH);
+  EXPECT_EQ(Lit(Pixels()), ring);
+  if (GetParam()) {
+    EXPECT_EQ(PathObject(square)->geometryInSurfaceSpace, 1);
+  }
+  vgDestroyPath(square);
+}
+
 TEST_P(DrawPathRouteTest, OverlappingStrokePiecesBlendOnce) {
   // Half-transparent white over black: every stroked pixel, at the crossing
   // of the two bodies and under the joins too, is blended once.
