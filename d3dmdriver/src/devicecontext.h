@@ -10,8 +10,8 @@
 // on request. The handlers of the records are grouped by area:
 // devicecontext.cpp (dispatch, targets and buffers), renderstate.cpp,
 // texturestage.cpp, transforms.cpp (transforms, lights, materials, drawing),
-// blits.cpp (clears, fills, copies and present) and processvertices.cpp
-// (software transform and lighting).
+// blits.cpp (clears, fills, copies and present) and swvertex.cpp (vertices
+// transformed and lit on the CPU).
 #pragma once
 
 #include "commandrecord.h"

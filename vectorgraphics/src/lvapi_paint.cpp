@@ -1,6 +1,7 @@
 // The paint family: create, destroy, bind, flat colour and pattern.
 // Paint parameters go through the object parameter family.
 #include <VG/openvg.h>
+#include <string.h>
 
 #include "lvapiframe.h"
 #include "lvcontext.h"
@@ -110,6 +111,14 @@ void vgSetColor(VGPaint paint, VGuint rgba) {
     return;
   }
   lvPaint* object = PaintOf(paint);
+  // The colour parameter reads back what was set last, through either call:
+  // the channels as the floats the packed value stands for.
+  for (int i = 0; i < 4; ++i) {
+    const float channel = static_cast<float>((rgba >> (24 - 8 * i)) & 0xFF) / 255.0f;
+    uint32_t word;
+    memcpy(&word, &channel, sizeof word);
+    object->rawColor[i] = word;
+  }
   object->color.Unpack(rgba, PackedColorFormat());
   object->drawColor = object->color;
   object->drawColor.Clamp();

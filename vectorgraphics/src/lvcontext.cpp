@@ -2,33 +2,19 @@
 #include "lvcontext.h"
 
 #include "lvdebug.h"
+#include "lvdrawable.h"
+#include "lvimage.h"
+#include "lvpaint.h"
+#include "lvpath.h"
+#include "lvsamplebuffer.h"
 #include "lvtessellator.h"
 
-// Object kinds and bound targets join the context's bookkeeping as their units
-// land: until a kind exists nothing of it can be created, bound or released.
-#if __has_include("lvimage.h")
-#include "lvimage.h"
-#define LV_CONTEXT_HAS_IMAGE 1
-#endif
-#if __has_include("lvpath.h")
-#include "lvpath.h"
-#define LV_CONTEXT_HAS_PATH 1
-#endif
-#if __has_include("lvpaint.h")
-#include "lvpaint.h"
-#define LV_CONTEXT_HAS_PAINT 1
-#endif
+// Fonts join the context's bookkeeping when their unit lands: until then none
+// can be created, bound or released. (A guard on a header's presence is not
+// seen by incremental builds: rebuild from scratch when lvfont.h appears.)
 #if __has_include("lvfont.h")
 #include "lvfont.h"
 #define LV_CONTEXT_HAS_FONT 1
-#endif
-#if __has_include("lvsamplebuffer.h")
-#include "lvsamplebuffer.h"
-#define LV_CONTEXT_HAS_SAMPLEBUFFER 1
-#endif
-#if __has_include("lvdrawable.h")
-#include "lvdrawable.h"
-#define LV_CONTEXT_HAS_DRAWABLE 1
 #endif
 
 namespace {
@@ -156,26 +142,18 @@ VGContext::~VGContext() {
   SetDrawDrawable(NULL);
   SetReadDrawable(NULL);
 
-#if LV_CONTEXT_HAS_IMAGE
   if (imageSet)
     RemoveOwnedObjects(imageSet, this);
-#endif
-#if LV_CONTEXT_HAS_PATH
   if (pathSet)
     RemoveOwnedObjects(pathSet, this);
-#endif
-#if LV_CONTEXT_HAS_PAINT
   if (paintSet)
     RemoveOwnedObjects(paintSet, this);
-#endif
 #if LV_CONTEXT_HAS_FONT
   if (fontSet)
     RemoveOwnedObjects(fontSet, this);
 #endif
-#if LV_CONTEXT_HAS_SAMPLEBUFFER
   if (maskLayerSet)
     RemoveOwnedObjects(maskLayerSet, this);
-#endif
 
   ReleaseSet(imageSet);
   ReleaseSet(pathSet);
@@ -188,32 +166,26 @@ VGContext::~VGContext() {
 }
 
 void VGContext::SetDrawDrawable(lvDrawable* drawable) {
-#if LV_CONTEXT_HAS_DRAWABLE
   if (drawable)
     drawable->AddRef();
   if (drawDrawable && drawDrawable->Release() == 0)
     delete drawDrawable;
-#endif
   drawDrawable = drawable;
 }
 
 void VGContext::SetReadDrawable(lvDrawable* drawable) {
-#if LV_CONTEXT_HAS_DRAWABLE
   if (drawable)
     drawable->AddRef();
   if (readDrawable && readDrawable->Release() == 0)
     delete readDrawable;
-#endif
   readDrawable = drawable;
 }
 
 void VGContext::ReleasePaints(VGbitfield paintModes) {
-#if LV_CONTEXT_HAS_PAINT
   if ((paintModes & VG_FILL_PATH) && fillPaint && fillPaint->Release() == 0)
     delete fillPaint;
   if ((paintModes & VG_STROKE_PATH) && strokePaint && strokePaint->Release() == 0)
     delete strokePaint;
-#endif
   if (paintModes & VG_FILL_PATH)
     fillPaint = NULL;
   if (paintModes & VG_STROKE_PATH)

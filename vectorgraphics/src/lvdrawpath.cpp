@@ -15,7 +15,7 @@
 
 namespace {
 
-// The absolute determinant of the matrix's 2x2 part: how much it scales areas.
+// The absolute determinant of the matrix's upper-left 2x2: how much it scales areas.
 lvNumber ScaleKey(const lvMatrix3& m) {
   const lvNumber det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
   return det < lvNumber::Zero ? det.Negate() : det;
@@ -42,7 +42,7 @@ bool NeedsCpuGeometry(const VGContext* ctx, const lvImage* target) {
 }
 
 // Loads the paint and its surface-to-paint matrix into the pipe; false when
-// the paint matrix is singular and the part is to be skipped.
+// the paint matrix is singular and that fill or stroke is skipped.
 bool LoadPaint(lvPixelPipe& pipe, lvPaint* paint, const lvMatrix3& paintToUser,
                const lvMatrix3& userToSurface, bool userSpaceGeometry) {
   pipe.SetPaint(paint);

@@ -2,7 +2,7 @@
 //
 // A cache holds one triangle strip in the path's user coordinates, built on
 // the GL route, with the keys it was built under. The scale key (the absolute
-// determinant of the matrix's 2x2 part) lets a strip built at one scale serve
+// determinant of the matrix's upper-left 2x2) lets a strip built at one scale serve
 // any smaller scale and larger ones below 8 times it: GL applies the matrix,
 // and the flattening's tolerance only degrades when the scale grows.
 #include "lvapiframe.h"

@@ -97,6 +97,9 @@ void lvPaint::SetPattern(lvImage* image) {
     image->AddUse();
   }
   lvImage* old = pattern;
+  // A texture built from the old pattern would keep showing it.
+  if (image != old)
+    ReleaseTexture();
   pattern = image;
   if (old != NULL) {
     old->ReleaseUse();
