@@ -126,6 +126,13 @@ T fail(EGLint error, T result) {
   return result;
 }
 
+// Records success for eglGetError and returns `result`.
+template <typename T>
+T succeed(T result) {
+  thread().error = EGL_SUCCESS;
+  return result;
+}
+
 // Validation: the record behind a handle, or NULL (with no dereference of a stranger).
 DisplayRecord* findDisplay(EGLDisplay handle);
 ContextRecord* findContext(DisplayRecord* display, EGLContext handle);
