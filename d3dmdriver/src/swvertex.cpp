@@ -41,32 +41,8 @@ void WriteWord(uint8_t* p, uint32_t value) {
   memcpy(p, &value, sizeof value);
 }
 
-float BitsFloat(uint32_t bits) {
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// A value of a light or material: float bits for format 30, else 16.16.
-float TaggedWord(uint32_t bits, uint32_t valueFormat) {
-  return valueFormat == kValueFormatFloat ? BitsFloat(bits)
-                                          : FixedToFloat(static_cast<int32_t>(bits));
-}
-
-// Truncating float to 32-bit integer conversion that saturates (NaN gives
-// 0), as the handheld's conversion instruction does.
-int32_t SaturatingToInt(float value) {
-  if (!(value == value))
-    return 0;
-  if (value >= 2147483648.0f)
-    return INT32_MAX;
-  if (value < -2147483648.0f)
-    return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 int32_t FloatToFixed(float value) {
-  return SaturatingToInt(value * 65536.0f);
+  return SaturatingFloatToInt(value * 65536.0f);
 }
 
 // One 8-bit channel of a packed colour. Sums of lights go above 1, and

@@ -32,18 +32,6 @@ bool IsDriverValueFormat(uint32_t format) {
   return format == kValueFormatFloat || format == kValueFormatFixed;
 }
 
-float BitsToFloat(uint32_t bits) {
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-uint32_t FloatToBits(float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 // The vertices (or indices) a primitive count uses; 0 for an unknown type.
 uint64_t ElementsUsed(uint32_t type, uint32_t count) {
   switch (type) {
