@@ -53,6 +53,23 @@ int64_t ShiftRight(int64_t v, int shift) {
   return v >> shift;
 }
 
+// out = a x b, row by row so that out may be a; a and b give element `index` of
+// their matrix as a float.
+template <typename A, typename B>
+void MultiplyMatrices4(float* out, A a, B b) {
+  for (int i = 0; i < 4; ++i) {
+    float row[4];
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int n = 0; n < 4; ++n)
+        sum += a(MatrixIndex(i, n)) * b(MatrixIndex(n, j));
+      row[j] = sum;
+    }
+    for (int j = 0; j < 4; ++j)
+      out[MatrixIndex(i, j)] = row[j];
+  }
+}
+
 }  // namespace
 
 float FixedToFloat(int32_t value) {
@@ -79,45 +96,19 @@ int32_t SaturatingFloatToInt(float f) {
 }
 
 void MultiplyMatrix4Float(float* out, const float* a, const float* b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += a[MatrixIndex(i, n)] * b[MatrixIndex(n, j)];
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [a](int index) { return a[index]; }, [b](int index) { return b[index]; });
 }
 
 void MultiplyTaggedMatrices4(float* out, TransformRecord a, TransformRecord b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += TaggedValue(a, MatrixIndex(i, n)) * TaggedValue(b, MatrixIndex(n, j));
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [&a](int index) { return TaggedValue(a, index); },
+      [&b](int index) { return TaggedValue(b, index); });
 }
 
 void MultiplyTaggedMatrixByFloat4(float* out, TransformRecord a, const float* b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += TaggedValue(a, MatrixIndex(i, n)) * b[MatrixIndex(n, j)];
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [&a](int index) { return TaggedValue(a, index); }, [b](int index) { return b[index]; });
 }
 
 void ProjectToViewport(const float* p, const float* m, const int32_t* vp, float* out) {
