@@ -117,10 +117,7 @@ ContextState* currentContextState() {
 }
 
 ContextRecord* findContext(DisplayRecord* d, EGLContext handle) {
-  for (ContextRecord* c = d ? d->contexts : nullptr; c; c = c->next)
-    if (c == handle && !c->destroyed)
-      return c;
-  return nullptr;
+  return d ? findInList(d->contexts, handle) : nullptr;
 }
 
 ContextRecord* contextOnDisplay(EGLDisplay display, EGLContext handle) {
@@ -132,12 +129,7 @@ ContextRecord* contextOnDisplay(EGLDisplay display, EGLContext handle) {
 }
 
 void unlinkContext(ContextRecord* c) {
-  for (ContextRecord** link = &c->display->contexts; *link; link = &(*link)->next) {
-    if (*link == c) {
-      *link = c->next;
-      return;
-    }
-  }
+  unlinkFromList(&c->display->contexts, c);
 }
 
 void destroyContextRecord(ContextRecord* c) {

@@ -188,10 +188,7 @@ EGLBoolean swapGlEsSurface(SurfaceRecord* s) {
 }  // namespace
 
 SurfaceRecord* findSurface(DisplayRecord* d, EGLSurface handle) {
-  for (SurfaceRecord* s = d ? d->surfaces : nullptr; s; s = s->next)
-    if (s == handle && !s->destroyed)
-      return s;
-  return nullptr;
+  return d ? findInList(d->surfaces, handle) : nullptr;
 }
 
 SurfaceRecord* surfaceOnDisplay(EGLDisplay display, EGLSurface handle) {
@@ -203,12 +200,7 @@ SurfaceRecord* surfaceOnDisplay(EGLDisplay display, EGLSurface handle) {
 }
 
 void unlinkSurface(SurfaceRecord* s) {
-  for (SurfaceRecord** link = &s->display->surfaces; *link; link = &(*link)->next) {
-    if (*link == s) {
-      *link = s->next;
-      return;
-    }
-  }
+  unlinkFromList(&s->display->surfaces, s);
 }
 
 void destroySurfaceRecord(SurfaceRecord* s) {
