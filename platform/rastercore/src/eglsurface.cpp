@@ -76,6 +76,17 @@ bool parsePbufferAttributes(const EGLint* a, SurfaceAttributes* out, EGLint* err
   return true;
 }
 
+// The configuration behind a handle when it makes surfaces of the kind: NULL with
+// EGL_BAD_CONFIG for a stranger, EGL_BAD_MATCH for a configuration without the kind.
+const Config* configForSurface(EGLConfig handle, EGLint surfaceBit) {
+  const Config* c = findConfig(handle);
+  if (!c)
+    return fail(EGL_BAD_CONFIG, c);
+  if (!(c->surfaceType & surfaceBit))
+    return fail(EGL_BAD_MATCH, static_cast<const Config*>(nullptr));
+  return c;
+}
+
 SurfaceRecord* newSurfaceRecord(DisplayRecord* d, const Config* c, SurfaceKind kind,
                                 const SurfaceAttributes& a) {
   SurfaceRecord* s = new (std::nothrow) SurfaceRecord{};
@@ -258,11 +269,9 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
   DisplayRecord* d = initialisedDisplay(dpy);
   if (!d)
     return EGL_NO_SURFACE;
-  const Config* c = findConfig(config);
+  const Config* c = configForSurface(config, EGL_WINDOW_BIT);
   if (!c)
-    return fail(EGL_BAD_CONFIG, EGL_NO_SURFACE);
-  if (!(c->surfaceType & EGL_WINDOW_BIT))
-    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
+    return EGL_NO_SURFACE;
   SurfaceAttributes a;
   EGLint error = EGL_SUCCESS;
   if (!parseWindowAttributes(attributes, &a, &error))
@@ -291,11 +300,9 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLin
   DisplayRecord* d = initialisedDisplay(dpy);
   if (!d)
     return EGL_NO_SURFACE;
-  const Config* c = findConfig(config);
+  const Config* c = configForSurface(config, EGL_PBUFFER_BIT);
   if (!c)
-    return fail(EGL_BAD_CONFIG, EGL_NO_SURFACE);
-  if (!(c->surfaceType & EGL_PBUFFER_BIT))
-    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
+    return EGL_NO_SURFACE;
   SurfaceAttributes a;
   EGLint error = EGL_SUCCESS;
   if (!parsePbufferAttributes(attributes, &a, &error))
