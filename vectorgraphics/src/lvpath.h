@@ -218,6 +218,12 @@ class lvPath : public lvHeapObject {
                   lvNumber rotation, const lvVector2& end, int command, bool hasSegments,
                   lvNumber lineWidth);
   void FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSegments);
+  // The software route's fixed subdivision of a curve given by its point and
+  // direction functions: the pieces between the start and `end` tangents.
+  typedef lvVector2 (*CurveFunction)(const lvVector2* p, lvNumber t);
+  void FlattenCurveSoftware(const lvVector2* p, CurveFunction point, CurveFunction direction,
+                            const lvVector2& t0, const lvVector2& t1, const lvVector2& end,
+                            bool hasSegments);
   void FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSegments);
   void EmitCurvePiece(const lvVector2& p0, const lvVector2& pn, const lvVector2& t0,
                       const lvVector2& t1, bool hasSegments);

@@ -278,23 +278,7 @@ bool lvPath::FlattenQuad(const lvMatrix3& m, const lvVector2& p0, const lvVector
     FlattenQuadGL(m, p, hasSegments);
     return true;
   }
-  subpathVertexCount = 0;
-  int flags = PieceStartFlags(hasSegments);
-  const lvNumber dt = lvNumber::One / lvNumber::FromInt(kSoftwarePieces);
-  lvNumber t = dt;
-  lvVector2 previous = p0, previousTangent = t0;
-  for (int i = 1; i < kSoftwarePieces; ++i) {
-    const lvVector2 point = QuadPoint(p, t);
-    lvVector2 tangent = lvUnitVector(QuadDirection(p, t));
-    if (tangent.IsZero())
-      tangent = previousTangent;
-    AddSegment(previous, point, previousTangent, tangent, flags, 0);
-    flags = 0;
-    previous = point;
-    previousTangent = tangent;
-    t += dt;
-  }
-  AddSegment(previous, p2, previousTangent, t1, flags, LV_VERTEX_SEGMENT_END);
+  FlattenCurveSoftware(p, QuadPoint, QuadDirection, t0, t1, p2, hasSegments);
   return true;
 }
 
@@ -310,24 +294,30 @@ bool lvPath::FlattenCubic(const lvMatrix3& m, const lvVector2& p0, const lvVecto
     FlattenCubicGL(m, p, hasSegments);
     return true;
   }
+  FlattenCurveSoftware(p, CubicPoint, CubicDirection, t0, t1, p3, hasSegments);
+  return true;
+}
+
+void lvPath::FlattenCurveSoftware(const lvVector2* p, CurveFunction point, CurveFunction direction,
+                                  const lvVector2& t0, const lvVector2& t1, const lvVector2& end,
+                                  bool hasSegments) {
   subpathVertexCount = 0;
   int flags = PieceStartFlags(hasSegments);
   const lvNumber dt = lvNumber::One / lvNumber::FromInt(kSoftwarePieces);
   lvNumber t = dt;
-  lvVector2 previous = p0, previousTangent = t0;
+  lvVector2 previous = p[0], previousTangent = t0;
   for (int i = 1; i < kSoftwarePieces; ++i) {
-    const lvVector2 point = CubicPoint(p, t);
-    lvVector2 tangent = lvUnitVector(CubicDirection(p, t));
+    const lvVector2 next = point(p, t);
+    lvVector2 tangent = lvUnitVector(direction(p, t));
     if (tangent.IsZero())
       tangent = previousTangent;
-    AddSegment(previous, point, previousTangent, tangent, flags, 0);
+    AddSegment(previous, next, previousTangent, tangent, flags, 0);
     flags = 0;
-    previous = point;
+    previous = next;
     previousTangent = tangent;
     t += dt;
   }
-  AddSegment(previous, p3, previousTangent, t1, flags, LV_VERTEX_SEGMENT_END);
-  return true;
+  AddSegment(previous, end, previousTangent, t1, flags, LV_VERTEX_SEGMENT_END);
 }
 
 void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSegments) {
