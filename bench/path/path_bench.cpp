@@ -52,6 +52,23 @@ void BM_AppendPathData(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendPathData)->Arg(1)->Arg(64);
 
+// Building a path one segment per call, as the utility builders do.
+void BM_AppendSegmentBySegment(benchmark::State& state) {
+  CurrentContext ctx;
+  const VGubyte segments[2] = {VG_MOVE_TO_ABS, VG_LINE_TO_REL};
+  const float data[2] = {1, 2};
+  for (auto _ : state) {
+    VGPath path = vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
+                               VG_PATH_CAPABILITY_ALL);
+    vgAppendPathData(path, 1, segments, data);
+    for (int64_t i = 1; i < state.range(0); ++i)
+      vgAppendPathData(path, 1, segments + 1, data);
+    vgDestroyPath(path);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendSegmentBySegment)->Arg(64)->Arg(4096);
+
 void BM_Flatten(benchmark::State& state) {
   CurrentContext ctx;
   ctx.get()->useGL = state.range(0) != 0;

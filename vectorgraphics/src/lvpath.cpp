@@ -230,10 +230,12 @@ void lvPath::AppendData(const unsigned char* segmentBytes, int count, const void
   if (newCoords != 0)
     StoreCallerCoords(oldCoordBytes, newCoords, data);
 
-  DEBUGCHK_LINE(
-      coords.Size() == CountCoordinates(segments.Data(), segments.Size()) * DatatypeSize(datatype),
-      470);
-  for (int i = 0; i < segments.Size(); ++i)
+  // What was stored before held the invariant, so checking the part just
+  // added keeps the whole checked without walking it again on every append.
+  DEBUGCHK_LINE(coords.Size() - oldCoordBytes ==
+                    CountCoordinates(segments.Data() + oldSegments, count) * DatatypeSize(datatype),
+                470);
+  for (int i = oldSegments; i < segments.Size(); ++i)
     CoordinatesPerCommand(SegmentCommand(segments[i]));
   FreeFillCache();
   FreeStrokeCache();

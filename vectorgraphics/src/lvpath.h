@@ -32,7 +32,10 @@
 #include "lvdebug.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
+#include "lvstroke.h"
 #include "lvvecmat.h"
+
+class lvRasterizer;
 
 // Flag bits of a flattened vertex.
 enum {
@@ -122,6 +125,36 @@ class lvPath : public lvHeapObject {
 
   // Flattening (lvpathflatten.cpp): rebuilds vertices, spans and bounds.
   void Flatten(const lvMatrix3& matrix, lvNumber lineWidth);
+
+  // Stroking (lvstroke.cpp): flattens with the line width and hands every
+  // body, join and cap to the rasterizer in the form of the current route.
+  void Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+              const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase, bool dashPhaseReset,
+              lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit);
+  void StrokeBody(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& from,
+                  const lvStrokeVertex& to, lvNumber lineWidth);
+  void StrokeCap(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& v,
+                 lvNumber lineWidth, int capStyle);
+  void StrokeJoin(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& a,
+                  const lvStrokeVertex& b, lvNumber lineWidth, int joinStyle, lvNumber miterLimit);
+
+  // Filling (lvdrawpathcache.cpp): flattens without width and feeds the fill
+  // edges to the rasterizer, in user coordinates when the GL route takes them
+  // so, else in surface coordinates.
+  void Fill(const lvMatrix3& matrix, lvRasterizer* rasterizer);
+
+  // The GL route's render caches (lvdrawpathcache.cpp): strips in user
+  // coordinates with the keys they were built under. Set takes ownership.
+  void SetFillCache(int32_t* data, int count, int fillRule, lvNumber scaleKey);
+  bool IsFillCacheValid(int fillRule, lvNumber scaleKey) const;
+  void GetFillCache(int32_t** data, int* count) const;
+  void SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int capStyle, int joinStyle,
+                      lvNumber miterLimit, const lvArray2<lvNumber>& dashPattern,
+                      lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey);
+  bool IsStrokeCacheValid(lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit,
+                          const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                          int dashPhaseReset, lvNumber scaleKey) const;
+  void GetStrokeCache(int32_t** data, int* count) const;
 
   // Queries (lvpathquery.cpp).
   lvNumber Length(int firstSegment, int count);

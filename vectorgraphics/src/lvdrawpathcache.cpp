@@ -1,0 +1,104 @@
+// The fill-edge feed of a path and its two render caches.
+//
+// A cache holds one triangle strip in the path's user coordinates, built on
+// the GL route, with the keys it was built under. The scale key (the absolute
+// determinant of the matrix's upper-left 2x2) lets a strip built at one scale serve
+// any smaller scale and larger ones below 8 times it: GL applies the matrix,
+// and the flattening's tolerance only degrades when the scale grows.
+#include "lvapiframe.h"
+#include "lvcontext.h"
+#include "lvdebug.h"
+#include "lvmemory.h"
+#include "lvpath.h"
+#include "lvrasterizer.h"
+
+namespace {
+
+bool ScaleStillFits(lvNumber scaleKey, lvNumber cachedScale) {
+  return scaleKey / cachedScale < lvNumber::Eight;
+}
+
+bool SameDashPattern(const lvArray2<lvNumber>& a, const lvArray2<lvNumber>& b) {
+  if (a.Size() != b.Size())
+    return false;
+  for (int i = 0; i < a.Size(); ++i) {
+    if (a[i] != b[i])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void lvPath::Fill(const lvMatrix3& matrix, lvRasterizer* rasterizer) {
+  DEBUGCHK(refCount >= 1);
+  DEBUGCHK(matrix.IsAffine());
+  Flatten(matrix, lvNumber::Zero);
+  const VGContext* ctx = lvGetCurrentContext();
+  const bool userSpace = ctx && ctx->useGL && !geometryInSurfaceSpace;
+  lvVector2 previous;
+  for (int i = 0; i < vertices.Size(); ++i) {
+    const lvPathVertex& v = vertices[i];
+    const lvVector2 current = userSpace ? v.point : lvTransformPoint(matrix, v.point);
+    // Edges join consecutive vertices within a segment only.
+    if (!(v.flags & LV_VERTEX_SEGMENT_START))
+      rasterizer->AddEdge(previous, current);
+    previous = current;
+  }
+}
+
+void lvPath::SetFillCache(int32_t* data, int count, int fillRule, lvNumber scaleKey) {
+  if (fillCacheData)
+    FreeFillCache();
+  fillCacheData = data;
+  fillCacheCount = count;
+  fillCacheFillRule = fillRule;
+  fillCacheScale = scaleKey;
+  fillCacheValid = 1;
+}
+
+bool lvPath::IsFillCacheValid(int fillRule, lvNumber scaleKey) const {
+  return fillCacheValid && fillCacheFillRule == fillRule &&
+         ScaleStillFits(scaleKey, fillCacheScale);
+}
+
+void lvPath::GetFillCache(int32_t** data, int* count) const {
+  *data = fillCacheData;
+  *count = fillCacheCount;
+}
+
+void lvPath::SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int capStyle,
+                            int joinStyle, lvNumber miterLimit,
+                            const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                            int dashPhaseReset, lvNumber scaleKey) {
+  if (strokeCacheData)
+    FreeStrokeCache();
+  strokeCacheData = data;
+  strokeCacheCount = count;
+  strokeCacheLineWidth = lineWidth;
+  strokeCacheCapStyle = capStyle;
+  strokeCacheJoinStyle = joinStyle;
+  strokeCacheMiterLimit = miterLimit;
+  strokeCacheDashPattern.Clear();
+  for (int i = 0; i < dashPattern.Size(); ++i)
+    strokeCacheDashPattern.Append(dashPattern[i]);
+  strokeCacheDashPhase = dashPhase;
+  strokeCacheDashPhaseReset = dashPhaseReset;
+  strokeCacheScale = scaleKey;
+  strokeCacheValid = 1;
+}
+
+bool lvPath::IsStrokeCacheValid(lvNumber lineWidth, int capStyle, int joinStyle,
+                                lvNumber miterLimit, const lvArray2<lvNumber>& dashPattern,
+                                lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey) const {
+  return strokeCacheValid && strokeCacheLineWidth == lineWidth && strokeCacheCapStyle == capStyle &&
+         strokeCacheJoinStyle == joinStyle && strokeCacheMiterLimit == miterLimit &&
+         SameDashPattern(strokeCacheDashPattern, dashPattern) &&
+         strokeCacheDashPhase == dashPhase && strokeCacheDashPhaseReset == dashPhaseReset &&
+         ScaleStillFits(scaleKey, strokeCacheScale);
+}
+
+void lvPath::GetStrokeCache(int32_t** data, int* count) const {
+  *data = strokeCacheData;
+  *count = strokeCacheCount;
+}

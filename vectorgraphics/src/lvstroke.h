@@ -1,0 +1,142 @@
+// Stroking: the pieces a stroke is made of and where they go.
+//
+// lvPath::Stroke (lvstroke.cpp) walks the flattened vertices of a path and
+// asks for three kinds of pieces: a body between two consecutive stroke
+// vertices, a join where one segment meets the next, and a cap at an open end
+// of a subpath or of a dash. The piece maths lives in lvstrokejoin.cpp and
+// knows nothing about paths; the dash pattern walk lives in lvstrokedash.cpp
+// and knows nothing about pieces.
+//
+// Every piece is a small polygon computed in user coordinates. An
+// lvStrokeEmitter hands it to the rasterizer in the form of the operation's
+// route:
+//   - software: each piece is cleared, added as outline edges in surface
+//     coordinates (matrix applied) and filled at once;
+//   - GL, user space: each piece is appended as a run of triangle-strip points
+//     in user coordinates that starts and ends on a repeated point, so runs
+//     concatenate into one strip; nothing is filled;
+//   - GL, read-back: outline edges in surface coordinates accumulate for the
+//     draw body to tessellate afterwards.
+//
+// How to use the piece functions directly:
+//   lvStrokeEmitter out(rasterizer, matrix, lvStrokeEmitter::kUserStrip, step);
+//   lvStrokeVertex v = lvMakeStrokeVertex(point, tangent, width);
+//   lvStrokeCapPiece(out, v, width, VG_CAP_ROUND);
+#pragma once
+
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvnumber.h"
+#include "lvvecmat.h"
+
+class lvPath;
+class lvRasterizer;
+
+// One vertex of the stroker's walk, in user coordinates.
+struct lvStrokeVertex {
+  lvVector2 point;
+  lvVector2 tangent;     // unit tangent
+  lvVector2 leftPoint;   // point + unit(perpLeft(tangent)) * width / 2
+  lvVector2 rightPoint;  // point + unit(perpRight(tangent)) * width / 2
+  lvNumber length;       // cumulative path length
+  int flags = 0;         // flag bits of the flattened vertex
+  uint8_t visible = 0;   // inside an "on" dash (always 1 without dashing)
+};
+
+// A stroke vertex at point with the given tangent; other fields zero.
+lvStrokeVertex lvMakeStrokeVertex(const lvVector2& point, const lvVector2& tangent, lvNumber width);
+// The same vertex facing the other way: tangent negated, sides exchanged.
+lvStrokeVertex lvReverseStrokeVertex(const lvStrokeVertex& v);
+
+// Directions between two unit directions. The plain forms take the smaller
+// angle; lvInterpolateDirection quantises t to 1/256 of the sweep and never
+// returns b itself.
+lvVector2 lvBisectDirections(const lvVector2& a, const lvVector2& b);
+lvVector2 lvInterpolateDirection(const lvVector2& a, const lvVector2& b, lvNumber t);
+
+// The number of straight sub-pieces of a round piece spanning angleDegrees:
+// ceil(angle / step), saturated into an int.
+int lvStrokeStepCount(lvNumber angleDegrees, lvNumber stepDegrees);
+
+// Angle step of round pieces on the software route, in degrees.
+inline constexpr lvNumber lvSoftwareStrokeStep = lvNumber::Five;
+
+class lvStrokeEmitter {
+ public:
+  enum Route {
+    kSoftware,      // clear, edges in surface coordinates, fill per piece
+    kUserStrip,     // strip points in user coordinates
+    kSurfaceEdges,  // edges in surface coordinates, kept for tessellation
+  };
+
+  lvStrokeEmitter(lvRasterizer* rasterizer, const lvMatrix3& matrix, Route route,
+                  lvNumber stepDegrees);
+  // The route and step of the current operation: the context's route flag and
+  // whether the path's geometry is wanted in surface coordinates.
+  static lvStrokeEmitter ForPath(const lvPath& path, lvRasterizer* rasterizer,
+                                 const lvMatrix3& matrix);
+
+  bool EmitsStrip() const { return route == kUserStrip; }
+  lvNumber Step() const { return step; }
+  // A user-space point as the piece's outline wants it (matrix applied on the
+  // outline routes; unchanged for strips).
+  lvVector2 Map(const lvVector2& p) const;
+
+  void BeginPiece();
+  void Edge(const lvVector2& a, const lvVector2& b);
+  void Point(const lvVector2& p);
+  void EndPiece();
+
+ private:
+  lvRasterizer* rasterizer;
+  lvMatrix3 matrix;
+  Route route;
+  lvNumber step;
+};
+
+// The pieces (lvstrokejoin.cpp). Cap and join styles are the API's values.
+void lvStrokeBodyPiece(lvStrokeEmitter& out, const lvStrokeVertex& from, const lvStrokeVertex& to,
+                       lvNumber width);
+void lvStrokeCapPiece(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber width, int capStyle);
+void lvStrokeJoinPiece(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& b,
+                       lvNumber width, int joinStyle, lvNumber miterLimit);
+
+// The dash pattern walk of one stroke call (lvstrokedash.cpp).
+//
+// How to use:
+//   1. lvStrokeDash dash(pattern); Dashing() tells whether it applies.
+//   2. Restart(length, phase) at the start of a subpath that restarts it.
+//   3. For a body ending at path length `end`: while HasBoundaryBefore(end),
+//      split the body at Position(), then Advance(); On() tells whether the
+//      interval just entered is drawn.
+class lvStrokeDash {
+ public:
+  explicit lvStrokeDash(const lvArray2<lvNumber>& pattern);
+
+  bool Dashing() const { return dashing; }
+  bool On() const { return on; }
+  // Path length at which the current dash interval ends.
+  lvNumber Position() const { return position; }
+
+  // Starts the pattern, shifted by phase, at the path length `length`.
+  void Restart(lvNumber length, lvNumber phase);
+  // Whether the current interval ends within a body ending at `end`: before
+  // it, or exactly at it when a zero-length interval follows.
+  bool HasBoundaryBefore(lvNumber end) const;
+  // Whether `end` lies within 10000 pattern lengths of the position.
+  bool CanReach(lvNumber end) const;
+  // Enters the next interval.
+  void Advance();
+
+ private:
+  lvNumber Entry(int i) const;
+
+  const lvArray2<lvNumber>& pattern;
+  int count;  // entries used: an odd last entry is ignored
+  lvNumber sum;
+  bool dashing;
+  lvNumber position;
+  int index;
+  bool on;
+};
