@@ -404,4 +404,26 @@ TEST_F(FontTest, EntryPointsDoNothingWithoutAContext) {
   EXPECT_EQ(vgGetParameteri(font, VG_FONT_NUM_GLYPHS), 0);
 }
 
+// A run image belongs to the set of the context that composed it; tearing
+// that context down while another one is current must neither touch a freed
+// image nor take anything out of the other context's set.
+TEST_F(FontTest, CachedRunsOutliveTheirContextSafely) {
+  const VGfloat advance[2] = {3, 0};
+  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 1, 0, 0), kZero, advance);
+  const VGuint run[1] = {1};
+  vgDrawGlyphs(font, 1, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+  ASSERT_TRUE(FontObject()->CacheEntry(0).valid);
+
+  VGContext* other = VGContext::Create(nullptr);
+  ASSERT_NE(other, nullptr);
+  lvMakeContextCurrent(other);
+  VGImage kept = SolidImage(1, 1, 0, 1, 0);
+  const int otherImages = other->imageSet->Size();
+  delete ctx;  // images go first, then the font with its cached run
+  ctx = other;
+  EXPECT_EQ(other->imageSet->Size(), otherImages);
+  EXPECT_EQ(vgGetParameteri(kept, VG_IMAGE_WIDTH), 1);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+}
+
 }  // namespace
