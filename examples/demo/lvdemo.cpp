@@ -59,10 +59,9 @@ bool DrawScene() {
   vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_BETTER);
   lvdemo::DrawImageSection(0, 0);
   const bool images = lvdemo::CheckNoError("images");
-  lvdemo::DrawVectorSection(lvdemo::kPanelWidth, 0);
-  lvdemo::DrawTextSection(0, lvdemo::kPanelHeight);
-  const bool rest = lvdemo::CheckNoError("scene");
-  return images && rest;
+  const bool vector = lvdemo::DrawVectorSection(lvdemo::kPanelWidth, 0);
+  const bool text = lvdemo::DrawTextSection(0, lvdemo::kPanelHeight);
+  return images && vector && text;
 }
 
 // The frame is RGB 5-6-5, bottom row first; PNG rows go from the top.

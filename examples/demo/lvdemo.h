@@ -16,10 +16,11 @@ constexpr int kBannerHeight = kHeight - kPanelHeight;
 
 // Cleared regions, images written, filtered, copied and read back (240 x 320).
 void DrawImageSection(int x0, int y0);
-// Paths, strokes, paints, drawn images, the mask and the utility shapes (240 x 320).
-void DrawVectorSection(int x0, int y0);
+// Paths, strokes, paints, drawn images, the mask and the utility shapes (240 x 320);
+// these and the text return false when a drawing step left an error.
+bool DrawVectorSection(int x0, int y0);
 // Text through a font of path glyphs and one of image glyphs (kWidth x kBannerHeight).
-void DrawTextSection(int x0, int y0);
+bool DrawTextSection(int x0, int y0);
 
 // Prints the pending vector API error, naming the section; true when there was none.
 bool CheckNoError(const char* section);

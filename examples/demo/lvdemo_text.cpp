@@ -132,7 +132,7 @@ void DrawPathLine(VGFont font, VGfloat x, VGfloat y) {
   VGPaint stroke = NewColourPaint(0x104060FFu);
   vgSetPaint(fill, VG_FILL_PATH);
   vgSetPaint(stroke, VG_STROKE_PATH);
-  vgSetf(VG_STROKE_LINE_WIDTH, 0.3f);
+  vgSetf(VG_STROKE_LINE_WIDTH, 0.5f);
   vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_MITER);
   vgDrawGlyphs(font, count, indices, adjustX, nullptr, VG_FILL_PATH | VG_STROKE_PATH, VG_FALSE);
   vgDestroyPaint(stroke);
@@ -151,7 +151,7 @@ void DrawImageLine(VGFont font, VGfloat x, VGfloat y) {
 
 }  // namespace
 
-void DrawTextSection(int x0, int y0) {
+bool DrawTextSection(int x0, int y0) {
   ClearRect(0.10f, 0.08f, 0.12f, x0, y0, kWidth, kBannerHeight);
   VGFont pathFont = MakePathFont();
   VGFont imageFont = MakeImageFont(0xF0B040FFu);
@@ -159,7 +159,7 @@ void DrawTextSection(int x0, int y0) {
   DrawImageLine(imageFont, static_cast<VGfloat>(x0 + 12), static_cast<VGfloat>(y0 + 12));
   vgDestroyFont(imageFont);
   vgDestroyFont(pathFont);
-  CheckNoError("text");
+  return CheckNoError("text");
 }
 
 }  // namespace lvdemo

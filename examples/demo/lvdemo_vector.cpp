@@ -73,7 +73,7 @@ void DrawStarAndJoins(const Cell& cell) {
     const VGfloat y = 56.0f - 22.0f * i;
     const VGfloat zigzag[] = {66, y, 78, y + 14, 90, y, 102, y + 14, 112, y};
     VGPath path = Polyline(zigzag, 5, false);
-    SetStroke(6, VG_CAP_BUTT, joins[i]);
+    SetStroke(7, VG_CAP_BUTT, joins[i]);
     vgSetf(VG_STROKE_MITER_LIMIT, 8);
     DrawWithColour(path, 0x60C8F0FFu, VG_STROKE_PATH);
     vgDestroyPath(path);
@@ -212,9 +212,9 @@ void DrawTransformedImages(const Cell& cell) {
   LoadTranslation(VG_MATRIX_IMAGE_USER_TO_SURFACE, static_cast<VGfloat>(cell.x + 4),
                   static_cast<VGfloat>(cell.y + 16));
   vgDrawImage(image);
-  vgTranslate(76, 4);
+  vgTranslate(80, 24);
   vgRotate(25);
-  vgScale(0.7f, 1.3f);
+  vgScale(0.6f, 1.1f);
   vgTranslate(-24, -24);
   vgSeti(VG_IMAGE_MODE, VG_DRAW_IMAGE_MULTIPLY);
   VGPaint tint = NewColourPaint(0xFFD040FFu);
@@ -294,7 +294,7 @@ void DrawUtilityShapes(const Cell& cell) {
 
 }  // namespace
 
-void DrawVectorSection(int x0, int y0) {
+bool DrawVectorSection(int x0, int y0) {
   ClearRect(0.05f, 0.05f, 0.07f, x0, y0, kPanelWidth, kPanelHeight);
   const auto cell = [x0, y0](int column, int rowFromTop) {
     return Cell{x0 + column * kCellWidth, y0 + (3 - rowFromTop) * kCellHeight};
@@ -314,10 +314,12 @@ void DrawVectorSection(int x0, int y0) {
       {"mask", DrawMasked, cell(0, 3)},
       {"utility shapes", DrawUtilityShapes, cell(1, 3)},
   };
+  bool clean = true;
   for (const Step& step : steps) {
     step.draw(step.at);
-    CheckNoError(step.name);
+    clean = CheckNoError(step.name) && clean;
   }
+  return clean;
 }
 
 }  // namespace lvdemo
