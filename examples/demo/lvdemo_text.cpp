@@ -1,6 +1,6 @@
 // The text section: a line set in a font of path glyphs, each glyph the runs
-// of a 5 x 7 bitmap as rectangles, drawn scaled, filled and stroked with
-// kerning adjustments; and a line in a font of image glyphs made from the
+// of a 5 x 7 bitmap as rectangles, drawn scaled and filled with kerning
+// adjustments; and a line in a font of image glyphs made from the
 // same bitmaps, drawn as one run.
 #include <stdint.h>
 #include <string.h>
@@ -129,13 +129,8 @@ void DrawPathLine(VGFont font, VGfloat x, VGfloat y) {
   const VGfloat start[] = {0, 0};
   vgSetfv(VG_GLYPH_ORIGIN, 2, start);
   VGPaint fill = NewColourPaint(0x60D0F0FFu);
-  VGPaint stroke = NewColourPaint(0x104060FFu);
   vgSetPaint(fill, VG_FILL_PATH);
-  vgSetPaint(stroke, VG_STROKE_PATH);
-  vgSetf(VG_STROKE_LINE_WIDTH, 0.5f);
-  vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_MITER);
-  vgDrawGlyphs(font, count, indices, adjustX, nullptr, VG_FILL_PATH | VG_STROKE_PATH, VG_FALSE);
-  vgDestroyPaint(stroke);
+  vgDrawGlyphs(font, count, indices, adjustX, nullptr, VG_FILL_PATH, VG_FALSE);
   vgDestroyPaint(fill);
 }
 
