@@ -3,7 +3,6 @@
 // adjustments; and a line in a font of image glyphs made from the
 // same bitmaps, drawn as one run.
 #include <stdint.h>
-#include <string.h>
 
 #include "lvdemo.h"
 
