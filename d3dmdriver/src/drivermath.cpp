@@ -22,41 +22,17 @@ const uint32_t kRsqrtSeed[64] = {
     0x22359D,   0x21E874,  0x219D4C, 0x21540F, 0x210CA9, 0x20C706, 0x208314, 0x2040C2,
 };
 
-uint32_t FloatBits(float f) {
-  uint32_t bits;
-  memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-float BitsFloat(uint32_t bits) {
-  float f;
-  memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // Bits 16-47 of a signed 64-bit product.
 int32_t MulShift16(int64_t a, int64_t b) {
   return static_cast<int32_t>((a * b) >> 16);
 }
 
-// Float to 32-bit integer, truncating and saturating as the handheld's
-// conversion instruction does (NaN gives 0).
-int32_t SaturatingFloatToInt(float f) {
-  if (f != f)
-    return 0;
-  if (f >= 2147483648.0f)
-    return INT32_MAX;
-  if (f < -2147483648.0f)
-    return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
-
 // Scales by 2^exponentDelta through the exponent field; zero stays zero.
 float AddToExponent(float f, int exponentDelta) {
-  uint32_t bits = FloatBits(f);
+  uint32_t bits = FloatToBits(f);
   if ((bits & 0x7FFFFFFFu) == 0)
     return f;
-  return BitsFloat(bits + static_cast<uint32_t>(exponentDelta * (1 << 23)));
+  return BitsToFloat(bits + static_cast<uint32_t>(exponentDelta * (1 << 23)));
 }
 
 uint64_t Magnitude(int64_t v) {
@@ -77,59 +53,62 @@ int64_t ShiftRight(int64_t v, int shift) {
   return v >> shift;
 }
 
+// out = a x b, row by row so that out may be a; a and b give element `index` of
+// their matrix as a float.
+template <typename A, typename B>
+void MultiplyMatrices4(float* out, A a, B b) {
+  for (int i = 0; i < 4; ++i) {
+    float row[4];
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int n = 0; n < 4; ++n)
+        sum += a(MatrixIndex(i, n)) * b(MatrixIndex(n, j));
+      row[j] = sum;
+    }
+    for (int j = 0; j < 4; ++j)
+      out[MatrixIndex(i, j)] = row[j];
+  }
+}
+
 }  // namespace
 
 float FixedToFloat(int32_t value) {
-  return static_cast<float>(value) * BitsFloat(0x37800000u);
+  return static_cast<float>(value) * BitsToFloat(0x37800000u);
+}
+
+float TaggedWord(uint32_t bits, uint32_t valueFormat) {
+  return valueFormat == kValueFormatFloat ? BitsToFloat(bits)
+                                          : FixedToFloat(static_cast<int32_t>(bits));
 }
 
 float TaggedValue(const TransformRecord& record, int index) {
-  uint32_t raw = record.values[index];
-  if (record.valueFormat == kValueFormatFloat)
-    return BitsFloat(raw);
-  return FixedToFloat(static_cast<int32_t>(raw));
+  return TaggedWord(record.values[index], record.valueFormat);
+}
+
+int32_t SaturatingFloatToInt(float f) {
+  if (f != f)
+    return 0;
+  if (f >= 2147483648.0f)
+    return INT32_MAX;
+  if (f < -2147483648.0f)
+    return INT32_MIN;
+  return static_cast<int32_t>(f);
 }
 
 void MultiplyMatrix4Float(float* out, const float* a, const float* b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += a[MatrixIndex(i, n)] * b[MatrixIndex(n, j)];
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [a](int index) { return a[index]; }, [b](int index) { return b[index]; });
 }
 
 void MultiplyTaggedMatrices4(float* out, TransformRecord a, TransformRecord b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += TaggedValue(a, MatrixIndex(i, n)) * TaggedValue(b, MatrixIndex(n, j));
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [&a](int index) { return TaggedValue(a, index); },
+      [&b](int index) { return TaggedValue(b, index); });
 }
 
 void MultiplyTaggedMatrixByFloat4(float* out, TransformRecord a, const float* b) {
-  for (int i = 0; i < 4; ++i) {
-    float row[4];
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int n = 0; n < 4; ++n)
-        sum += TaggedValue(a, MatrixIndex(i, n)) * b[MatrixIndex(n, j)];
-      row[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-      out[MatrixIndex(i, j)] = row[j];
-  }
+  MultiplyMatrices4(
+      out, [&a](int index) { return TaggedValue(a, index); }, [b](int index) { return b[index]; });
 }
 
 void ProjectToViewport(const float* p, const float* m, const int32_t* vp, float* out) {

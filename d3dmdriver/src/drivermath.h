@@ -8,6 +8,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 namespace polydriver {
 
@@ -26,7 +27,21 @@ inline int MatrixIndex(int row, int column) {
   return 4 * column + row;
 }
 
+// The float with the given bits, and back.
+inline float BitsToFloat(uint32_t bits) {
+  float value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
+}
+inline uint32_t FloatToBits(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 float FixedToFloat(int32_t value);
+// A value of a record as a float: float bits for the float format, else 16.16.
+float TaggedWord(uint32_t bits, uint32_t valueFormat);
 // Value i of a record as a float, converted from 16.16 unless the record is float.
 float TaggedValue(const TransformRecord& record, int index);
 
@@ -42,6 +57,10 @@ void ProjectToViewport(const float* point, const float* m, const int32_t* viewpo
 // dst = transpose of the inverse of src, 16.16. A singular src gives zeros
 // (and the answer false) instead of a division by zero.
 bool InvertMatrix4Fixed(const int32_t* src, int32_t* dst);
+
+// Float to 32-bit integer, truncating and saturating as the handheld's
+// conversion instruction does (NaN gives 0).
+int32_t SaturatingFloatToInt(float f);
 
 // 1 / sqrt(x) in 16.16 for an unsigned 16.16 x.
 int32_t FixedReciprocalSqrt(uint32_t x);

@@ -29,12 +29,6 @@ void Enable(GLenum capability, uint32_t value) {
     glDisable(capability);
 }
 
-float BitsToFloat(uint32_t bits) {
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 // 1/255 as the single-precision value 0x3B808081.
 const float kInverse255 = 1.0f / 255.0f;
 

@@ -87,6 +87,14 @@ bool RenderSurface::IsInside(const LockArea& area) const {
          static_cast<uintptr_t>(area.bottom) <= height_;
 }
 
+HRESULT RenderSurface::HandOutLock(const LockArea& area, LockResult* out) {
+  out->pointer = pixels_ + static_cast<uintptr_t>(area.top) * pitch_ +
+                 static_cast<uintptr_t>(area.left) * BytesPerPixel(format_);
+  out->pitchOrSize = pitch_;
+  locked_ = 1;
+  return S_OK;
+}
+
 HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
   if (renderbuffer_ != -1) {
     GLenum buffer = kind_ == kSurfacePrimary ? GL_FRONT : kind_ == kSurfaceBackBuffer ? GL_BACK : 0;
@@ -107,11 +115,7 @@ HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
       pixels_ = nullptr;
     return E_FAIL;
   }
-  out->pointer = pixels_ + static_cast<uintptr_t>(area.top) * pitch_ +
-                 static_cast<uintptr_t>(area.left) * BytesPerPixel(format_);
-  out->pitchOrSize = pitch_;
-  locked_ = 1;
-  return S_OK;
+  return HandOutLock(area, out);
 }
 
 HRESULT RenderSurface::Unlock() {

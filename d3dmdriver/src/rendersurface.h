@@ -58,6 +58,9 @@ class RenderSurface : public DriverResource {
  protected:
   // Whether the rectangle lies inside the surface with ordered corners.
   bool IsInside(const LockArea& area) const;
+  // Gives the caller the pixels at the checked rectangle's top-left corner and marks
+  // the surface locked.
+  HRESULT HandOutLock(const LockArea& area, LockResult* out);
   // Stores the common fields and the checked pitch and byte size.
   HRESULT SetLayout(PdWord width, PdWord height, uint32_t format, uint32_t pitchWidth);
 

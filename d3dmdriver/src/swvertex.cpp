@@ -15,58 +15,21 @@ constexpr uint32_t kMaterialSourceSpecular = 2;
 constexpr uint32_t kLightPoint = 1;
 constexpr uint32_t kLightDirectional = 3;
 
-float ReadFloat(const uint8_t* p) {
-  float value;
+// Reads and writes a value of the vertex data at `p`, which need not be aligned.
+template <typename T>
+T Read(const uint8_t* p) {
+  T value;
   memcpy(&value, p, sizeof value);
   return value;
 }
 
-int32_t ReadInt(const uint8_t* p) {
-  int32_t value;
-  memcpy(&value, p, sizeof value);
-  return value;
-}
-
-uint32_t ReadWord(const uint8_t* p) {
-  uint32_t value;
-  memcpy(&value, p, sizeof value);
-  return value;
-}
-
-void WriteFloat(uint8_t* p, float value) {
+template <typename T>
+void Write(uint8_t* p, T value) {
   memcpy(p, &value, sizeof value);
-}
-
-void WriteWord(uint8_t* p, uint32_t value) {
-  memcpy(p, &value, sizeof value);
-}
-
-float BitsFloat(uint32_t bits) {
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// A value of a light or material: float bits for format 30, else 16.16.
-float TaggedWord(uint32_t bits, uint32_t valueFormat) {
-  return valueFormat == kValueFormatFloat ? BitsFloat(bits)
-                                          : FixedToFloat(static_cast<int32_t>(bits));
-}
-
-// Truncating float to 32-bit integer conversion that saturates (NaN gives
-// 0), as the handheld's conversion instruction does.
-int32_t SaturatingToInt(float value) {
-  if (!(value == value))
-    return 0;
-  if (value >= 2147483648.0f)
-    return INT32_MAX;
-  if (value < -2147483648.0f)
-    return INT32_MIN;
-  return static_cast<int32_t>(value);
 }
 
 int32_t FloatToFixed(float value) {
-  return SaturatingToInt(value * 65536.0f);
+  return SaturatingFloatToInt(value * 65536.0f);
 }
 
 // One 8-bit channel of a packed colour. Sums of lights go above 1, and
@@ -107,7 +70,7 @@ void NormalizeFloat3(float* v) {
 
 void ReadTriple(const uint8_t* p, bool fixed, float* out) {
   for (int i = 0; i < 3; ++i)
-    out[i] = fixed ? FixedToFloat(ReadInt(p + 4 * i)) : ReadFloat(p + 4 * i);
+    out[i] = fixed ? FixedToFloat(Read<int32_t>(p + 4 * i)) : Read<float>(p + 4 * i);
 }
 
 void IdentityRecord(TransformRecord* record) {
@@ -259,9 +222,9 @@ void SoftwareVertexProcessor::WritePosition(const float* clip, uint8_t* destinat
   const bool fixed = destination_.PositionKind() == 2;
   for (int i = 0; i < 4; ++i) {
     if (fixed)
-      WriteWord(destination + 4 * i, static_cast<uint32_t>(FloatToFixed(out[i])));
+      Write<uint32_t>(destination + 4 * i, static_cast<uint32_t>(FloatToFixed(out[i])));
     else
-      WriteFloat(destination + 4 * i, out[i]);
+      Write<float>(destination + 4 * i, out[i]);
   }
 }
 
@@ -277,9 +240,9 @@ void SoftwareVertexProcessor::SelectColorSources(const uint8_t* source, const fl
   const bool hasDiffuse = source_.HasDiffuse();
   const bool hasSpecular = source_.HasSpecular();
   if (hasDiffuse)
-    ArgbToFloat4(ReadWord(source + source_.NormalEndOffset()), vertexDiffuse);
+    ArgbToFloat4(Read<uint32_t>(source + source_.NormalEndOffset()), vertexDiffuse);
   if (hasSpecular)
-    ArgbToFloat4(ReadWord(source + source_.DiffuseEndOffset()), vertexSpecular);
+    ArgbToFloat4(Read<uint32_t>(source + source_.DiffuseEndOffset()), vertexSpecular);
   auto pick = [&](uint32_t materialSource, const float** chosen) {
     if (materialSource == kMaterialSourceDiffuse && hasDiffuse)
       *chosen = vertexDiffuse;
@@ -359,9 +322,9 @@ void SoftwareVertexProcessor::LightVertex(const float* position, const uint8_t* 
   }
 
   if (destination_.HasDiffuse())
-    WriteWord(destination + destination_.NormalEndOffset(), PackColor(diffuse, alpha));
+    Write<uint32_t>(destination + destination_.NormalEndOffset(), PackColor(diffuse, alpha));
   if (destination_.HasSpecular())
-    WriteWord(destination + destination_.DiffuseEndOffset(), PackColor(specular, 0.0f));
+    Write<uint32_t>(destination + destination_.DiffuseEndOffset(), PackColor(specular, 0.0f));
 }
 
 void SoftwareVertexProcessor::TransformTexCoords(const uint8_t* source,
@@ -376,13 +339,13 @@ void SoftwareVertexProcessor::TransformTexCoords(const uint8_t* source,
     const uint32_t own = source_.TexCoordFormatIfPresent(set);
     const uint8_t* in = source + source_.TexCoordOffset(set);
     for (uint32_t i = 0; i < own && i < 3; ++i)
-      s[i] = ReadFloat(in + 4 * i);
+      s[i] = Read<float>(in + 4 * i);
     const float* t = texture_[set];
     uint8_t* out = destination + destination_.TexCoordOffset(set);
     for (uint32_t i = 0; i < count && i < 4; ++i) {
       const int r = static_cast<int>(i);
-      WriteFloat(out + 4 * i, t[MatrixIndex(r, 0)] * s[0] + t[MatrixIndex(r, 1)] * s[1] +
-                                  t[MatrixIndex(r, 2)] * s[2] + t[MatrixIndex(r, 3)]);
+      Write<float>(out + 4 * i, t[MatrixIndex(r, 0)] * s[0] + t[MatrixIndex(r, 1)] * s[1] +
+                                    t[MatrixIndex(r, 2)] * s[2] + t[MatrixIndex(r, 3)]);
     }
   }
 }

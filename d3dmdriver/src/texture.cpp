@@ -122,11 +122,7 @@ HRESULT TextureLevel::Lock(const LockArea& area, PdWord, LockResult* out) {
     return RESULT_ALREADY_LOCKED;
   if (!shadow_ || !IsInside(area))
     return E_FAIL;
-  out->pointer = pixels_ + static_cast<uintptr_t>(area.top) * pitch_ +
-                 static_cast<uintptr_t>(area.left) * BytesPerPixel(format_);
-  out->pitchOrSize = pitch_;
-  locked_ = 1;
-  return S_OK;
+  return HandOutLock(area, out);
 }
 
 HRESULT TextureLevel::Unlock() {

@@ -32,18 +32,6 @@ bool IsDriverValueFormat(uint32_t format) {
   return format == kValueFormatFloat || format == kValueFormatFixed;
 }
 
-float BitsToFloat(uint32_t bits) {
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-uint32_t FloatToBits(float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 // The vertices (or indices) a primitive count uses; 0 for an unknown type.
 uint64_t ElementsUsed(uint32_t type, uint32_t count) {
   switch (type) {
@@ -82,30 +70,28 @@ const uint8_t* MapBuffer(GLenum target, uint32_t name) {
   return static_cast<const uint8_t*>(storage);
 }
 
-}  // namespace
-
-void DeviceContext::LoadMatrix(uint32_t valueFormat, const uint32_t* values) {
+// Gives GL a record's 16 values through the float or the 16.16 form of a matrix call.
+void SendMatrix(uint32_t valueFormat, const uint32_t* values, void (*asFloat)(const GLfloat*),
+                void (*asFixed)(const GLfixed*)) {
   if (valueFormat == kValueFormatFloat) {
     float m[16];
     memcpy(m, values, sizeof m);
-    glLoadMatrixf(m);
+    asFloat(m);
   } else {
     GLfixed m[16];
     memcpy(m, values, sizeof m);
-    glLoadMatrixx(m);
+    asFixed(m);
   }
 }
 
+}  // namespace
+
+void DeviceContext::LoadMatrix(uint32_t valueFormat, const uint32_t* values) {
+  SendMatrix(valueFormat, values, glLoadMatrixf, glLoadMatrixx);
+}
+
 void DeviceContext::MultMatrix(uint32_t valueFormat, const uint32_t* values) {
-  if (valueFormat == kValueFormatFloat) {
-    float m[16];
-    memcpy(m, values, sizeof m);
-    glMultMatrixf(m);
-  } else {
-    GLfixed m[16];
-    memcpy(m, values, sizeof m);
-    glMultMatrixx(m);
-  }
+  SendMatrix(valueFormat, values, glMultMatrixf, glMultMatrixx);
 }
 
 void DeviceContext::SetTransform(const TransformRecord& record) {

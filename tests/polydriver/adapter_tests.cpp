@@ -50,6 +50,15 @@ class AdapterTest : public ::testing::Test {
     return block;
   }
 
+  // One level of a chain, created like the runtime does.
+  static PdCreateSurfaceBlock TextureBlock(PdWord level, PdWord levelCount, PdWord width,
+                                           PdWord height) {
+    PdCreateSurfaceBlock block = Block(PD_RESOURCE_TEXTURE, D3DMFMT_R5G6B5, 0, width, height);
+    block.level = level;
+    block.levelCount = levelCount;
+    return block;
+  }
+
   static PdCreateSurfaceBlock Create(PdCreateSurfaceBlock block) {
     table.createSurface(&block);
     return block;
@@ -282,21 +291,6 @@ TEST_F(AdapterTest, ResourceRequestsByKindAndPool) {
   }
   Destroy(buffer.resource);
   Destroy(target.resource);
-}
-
-// One level of a chain, created like the runtime does.
-PdCreateSurfaceBlock TextureBlock(PdWord level, PdWord levelCount, PdWord width, PdWord height) {
-  PdCreateSurfaceBlock block;
-  memset(&block, 0, sizeof block);
-  block.resourceType = PD_RESOURCE_TEXTURE;
-  block.format = D3DMFMT_R5G6B5;
-  block.usage = 0;
-  block.width = width;
-  block.height = height;
-  block.level = level;
-  block.levelCount = levelCount;
-  block.result = E_FAIL;
-  return block;
 }
 
 TEST_F(AdapterTest, TextureLevelsMustLieInsideTheirChain) {

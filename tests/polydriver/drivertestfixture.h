@@ -112,19 +112,19 @@ class DriverTest : public ::testing::Test {
   }
 
   static PdHandle NewVertexBuffer(PdWord fvf, PdWord bytes) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = PD_RESOURCE_VERTEX_BUFFER;
-    block.vertexFormat = fvf;
-    block.byteSize = bytes;
-    table.createSurface(&block);
-    return block.result == S_OK ? block.resource : nullptr;
+    return NewBuffer(PD_RESOURCE_VERTEX_BUFFER, fvf, 0, bytes);
   }
 
   static PdHandle NewIndexBuffer(PdWord format, PdWord bytes) {
+    return NewBuffer(PD_RESOURCE_INDEX_BUFFER, 0, format, bytes);
+  }
+
+  // A vertex or index buffer of `bytes` bytes; NULL when the driver refuses it.
+  static PdHandle NewBuffer(PdWord type, PdWord vertexFormat, PdWord format, PdWord bytes) {
     PdCreateSurfaceBlock block;
     memset(&block, 0, sizeof block);
-    block.resourceType = PD_RESOURCE_INDEX_BUFFER;
+    block.resourceType = type;
+    block.vertexFormat = vertexFormat;
     block.format = format;
     block.byteSize = bytes;
     table.createSurface(&block);

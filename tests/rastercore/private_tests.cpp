@@ -16,13 +16,7 @@ class PrivateEntryPoints : public GlSurfaceTest {
 
   // A 5 x 3 RGB 5-6-5 renderbuffer attached to a new framebuffer object, both bound.
   void makeRenderbuffer() {
-    glGenFramebuffersOES(1, &fbo_);
-    glGenRenderbuffersOES(1, &rb_);
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, rb_);
-    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, 5, 3);
-    glBindFramebufferOES(GL_FRAMEBUFFER_OES, fbo_);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                                 rb_);
+    makeRgb565Framebuffer(5, 3, &fbo_, &rb_);
     ASSERT_EQ(glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES),
               static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
     glViewport(0, 0, 5, 3);

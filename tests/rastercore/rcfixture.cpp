@@ -35,6 +35,16 @@ uint16_t rgb565(int r, int g, int b) {
   return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
 }
 
+void makeRgb565Framebuffer(int width, int height, GLuint* framebuffer, GLuint* renderbuffer) {
+  glGenFramebuffersOES(1, framebuffer);
+  glGenRenderbuffersOES(1, renderbuffer);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, *renderbuffer);
+  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, *framebuffer);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                               *renderbuffer);
+}
+
 void GlSurfaceTest::TearDown() {
   eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (surface_ != EGL_NO_SURFACE)

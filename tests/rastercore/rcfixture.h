@@ -24,6 +24,10 @@ EGLConfig configBySizes(EGLDisplay display, EGLint red, EGLint green, EGLint blu
 // An RGB 5-6-5 pixel from 8-bit channels, the way GL converts them (round to nearest).
 uint16_t rgb565(int r, int g, int b);
 
+// Makes a framebuffer object with a new RGB 5-6-5 renderbuffer of the size as its colour
+// attachment, and leaves both bound.
+void makeRgb565Framebuffer(int width, int height, GLuint* framebuffer, GLuint* renderbuffer);
+
 class GlSurfaceTest : public ::testing::Test {
  protected:
   void TearDown() override;

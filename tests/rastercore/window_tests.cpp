@@ -82,13 +82,7 @@ TEST_F(NativeWindowSurface, FramebufferObjectBoundAtSwapStillPresentsTheWindow) 
   glClearColor(0, 1, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   GLuint fbo = 0, rb = 0;
-  glGenFramebuffersOES(1, &fbo);
-  glGenRenderbuffersOES(1, &rb);
-  glBindRenderbufferOES(GL_RENDERBUFFER_OES, rb);
-  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, 7, 3);
-  glBindFramebufferOES(GL_FRAMEBUFFER_OES, fbo);
-  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                               rb);
+  makeRgb565Framebuffer(7, 3, &fbo, &rb);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   ASSERT_TRUE(eglSwapBuffers(display_, surface_));

@@ -100,8 +100,7 @@ EGLBoolean eglInitializeD3DM(EGLDisplay display, rcWindowIsValidFn isValid,
   if (!isValid || !getSize || !getOrigin || !getPresentRects)
     return fail(EGL_BAD_PARAMETER, EGL_FALSE);
   d->d3dm = D3DMCallbacks{isValid, getSize, getOrigin, getPresentRects};
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 const uint16_t* rcD3DMScreenPixels(EGLDisplay display, int* width, int* height) {

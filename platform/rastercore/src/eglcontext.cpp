@@ -117,19 +117,19 @@ ContextState* currentContextState() {
 }
 
 ContextRecord* findContext(DisplayRecord* d, EGLContext handle) {
-  for (ContextRecord* c = d ? d->contexts : nullptr; c; c = c->next)
-    if (c == handle && !c->destroyed)
-      return c;
-  return nullptr;
+  return d ? findInList(d->contexts, handle) : nullptr;
+}
+
+ContextRecord* contextOnDisplay(EGLDisplay display, EGLContext handle) {
+  DisplayRecord* d = initialisedDisplay(display);
+  if (!d)
+    return nullptr;
+  ContextRecord* c = findContext(d, handle);
+  return c ? c : fail(EGL_BAD_CONTEXT, c);
 }
 
 void unlinkContext(ContextRecord* c) {
-  for (ContextRecord** link = &c->display->contexts; *link; link = &(*link)->next) {
-    if (*link == c) {
-      *link = c->next;
-      return;
-    }
-  }
+  unlinkFromList(&c->display->contexts, c);
 }
 
 void destroyContextRecord(ContextRecord* c) {
@@ -172,8 +172,7 @@ EGLBoolean eglBindAPI(EGLenum api) {
   if (api == EGL_OPENVG_API && !vgi())
     return fail(EGL_BAD_PARAMETER, EGL_FALSE);
   thread().api = api;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLenum eglQueryAPI(void) {
@@ -231,27 +230,22 @@ EGLContext eglCreateContext(EGLDisplay dpy, EGLConfig config, EGLContext shareCo
   }
   r->next = d->contexts;
   d->contexts = r;
-  thread().error = EGL_SUCCESS;
-  return r;
+  return succeed<EGLContext>(r);
 }
 
 EGLBoolean eglDestroyContext(EGLDisplay dpy, EGLContext context) {
   if (callLogOn())
     logCall("eglDestroyContext", dpy, context);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  ContextRecord* c = findContext(d, context);
+  ContextRecord* c = contextOnDisplay(dpy, context);
   if (!c)
-    return fail(EGL_BAD_CONTEXT, EGL_FALSE);
+    return EGL_FALSE;
   if (c->current) {
     c->destroyed = 1;  // goes when it stops being current
   } else {
     unlinkContext(c);
     destroyContextRecord(c);
   }
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLContext context) {
@@ -262,8 +256,7 @@ EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLC
   if (dpy == EGL_NO_DISPLAY && draw == EGL_NO_SURFACE && read == EGL_NO_SURFACE &&
       context == EGL_NO_CONTEXT) {
     releaseCurrent(api);
-    thread().error = EGL_SUCCESS;
-    return EGL_TRUE;
+    return succeed(EGL_TRUE);
   }
   DisplayRecord* d = initialisedDisplay(dpy);
   if (!d)
@@ -272,8 +265,7 @@ EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLC
     if (draw != EGL_NO_SURFACE || read != EGL_NO_SURFACE)
       return fail(EGL_BAD_MATCH, EGL_FALSE);
     releaseCurrent(api);
-    thread().error = EGL_SUCCESS;
-    return EGL_TRUE;
+    return succeed(EGL_TRUE);
   }
   ContextRecord* c = findContext(d, context);
   if (!c)
@@ -292,8 +284,7 @@ EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLC
     return fail(EGL_BAD_MATCH, EGL_FALSE);
   if (mine == c && c->draw == ds && c->read == rs) {
     if (c->api == Api::GlEs) {
-      thread().error = EGL_SUCCESS;
-      return EGL_TRUE;
+      return succeed(EGL_TRUE);
     }
   }
   const EGLBoolean ok =
@@ -331,12 +322,9 @@ EGLDisplay eglGetCurrentDisplay(void) {
 EGLBoolean eglQueryContext(EGLDisplay dpy, EGLContext context, EGLint attribute, EGLint* value) {
   if (callLogOn())
     logCall("eglQueryContext", dpy, context, attribute, value);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  ContextRecord* c = findContext(d, context);
+  ContextRecord* c = contextOnDisplay(dpy, context);
   if (!c)
-    return fail(EGL_BAD_CONTEXT, EGL_FALSE);
+    return EGL_FALSE;
   EGLint v = 0;
   switch (attribute) {
     case EGL_CONFIG_ID:
@@ -354,11 +342,7 @@ EGLBoolean eglQueryContext(EGLDisplay dpy, EGLContext context, EGLint attribute,
     default:
       return fail(EGL_BAD_ATTRIBUTE, EGL_FALSE);
   }
-  if (!value)
-    return fail(EGL_BAD_PARAMETER, EGL_FALSE);
-  *value = v;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return storeQueryAnswer(v, value);
 }
 
 EGLBoolean eglWaitGL(void) {
@@ -369,8 +353,7 @@ EGLBoolean eglWaitGL(void) {
     if (mesaGl().glFinish)
       mesaGl().glFinish();
   }
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglWaitClient(void) {
@@ -380,8 +363,7 @@ EGLBoolean eglWaitClient(void) {
     if (thread().currentVg)
       if (const VgiFunctions* v = vgi())
         callVgi(v->waitVG);
-    thread().error = EGL_SUCCESS;
-    return EGL_TRUE;
+    return succeed(EGL_TRUE);
   }
   return eglWaitGL();
 }
@@ -391,8 +373,7 @@ EGLBoolean eglWaitNative(EGLint engine) {
     logCall("eglWaitNative", engine);
   if (engine != EGL_CORE_NATIVE_ENGINE)
     return fail(EGL_BAD_PARAMETER, EGL_FALSE);
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglReleaseThread(void) {
@@ -401,8 +382,7 @@ EGLBoolean eglReleaseThread(void) {
   releaseCurrent(Api::Vg);
   releaseCurrent(Api::GlEs);
   thread().api = EGL_OPENGL_ES_API;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 }  // extern "C"

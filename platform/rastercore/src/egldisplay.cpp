@@ -136,8 +136,7 @@ EGLBoolean eglInitialize(EGLDisplay dpy, EGLint* major, EGLint* minor) {
     *major = 1;
   if (minor)
     *minor = 4;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglTerminate(EGLDisplay dpy) {
@@ -156,8 +155,7 @@ EGLBoolean eglTerminate(EGLDisplay dpy) {
       forgetConfigs();
     }
   }
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 const char* eglQueryString(EGLDisplay dpy, EGLint name) {
@@ -194,8 +192,7 @@ EGLBoolean eglGetConfigs(EGLDisplay dpy, EGLConfig* configs, EGLint size, EGLint
       configs[i] = configHandle(configAt(i));
   }
   *count = n;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglChooseConfig(EGLDisplay dpy, const EGLint* attributes, EGLConfig* configs,
@@ -215,8 +212,7 @@ EGLBoolean eglChooseConfig(EGLDisplay dpy, const EGLint* attributes, EGLConfig* 
   for (int i = 0; configs && i < n; ++i)
     configs[i] = configHandle(found[i]);
   *count = n;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglGetConfigAttrib(EGLDisplay dpy, EGLConfig config, EGLint attribute, EGLint* value) {
@@ -230,11 +226,7 @@ EGLBoolean eglGetConfigAttrib(EGLDisplay dpy, EGLConfig config, EGLint attribute
   EGLint v = 0;
   if (!configAttribute(*c, attribute, &v))
     return fail(EGL_BAD_ATTRIBUTE, EGL_FALSE);
-  if (!value)
-    return fail(EGL_BAD_PARAMETER, EGL_FALSE);
-  *value = v;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return storeQueryAnswer(v, value);
 }
 
 __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char* name) {

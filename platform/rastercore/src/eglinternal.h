@@ -12,6 +12,20 @@ namespace rc {
 // (EGL_NOT_INITIALIZED). NULL with the error recorded otherwise.
 DisplayRecord* initialisedDisplay(EGLDisplay handle);
 
+// The same order for calls on one object of a display: the display as above, then the
+// object (EGL_BAD_SURFACE, EGL_BAD_CONTEXT). NULL with the error recorded otherwise.
+SurfaceRecord* surfaceOnDisplay(EGLDisplay display, EGLSurface handle);
+ContextRecord* contextOnDisplay(EGLDisplay display, EGLContext handle);
+
+// The end of an attribute query: stores the answer, or EGL_BAD_PARAMETER when there is
+// nowhere to store it.
+inline EGLBoolean storeQueryAnswer(EGLint answer, EGLint* value) {
+  if (!value)
+    return fail(EGL_BAD_PARAMETER, EGL_FALSE);
+  *value = answer;
+  return succeed(EGL_TRUE);
+}
+
 // The vector library for a display, after vgiInitDisplay on it once; NULL when the
 // library is missing or refused the display.
 const VgiFunctions* vgiFor(DisplayRecord* display);

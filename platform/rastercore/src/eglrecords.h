@@ -126,6 +126,34 @@ T fail(EGLint error, T result) {
   return result;
 }
 
+// Records success for eglGetError and returns `result`.
+template <typename T>
+T succeed(T result) {
+  thread().error = EGL_SUCCESS;
+  return result;
+}
+
+// The live record behind a handle in one of a display's lists, or NULL; the handle is
+// only compared, never dereferenced.
+template <typename Record>
+Record* findInList(Record* list, const void* handle) {
+  for (Record* r = list; r; r = r->next)
+    if (r == handle && !r->destroyed)
+      return r;
+  return nullptr;
+}
+
+// Takes a record out of one of a display's lists.
+template <typename Record>
+void unlinkFromList(Record** list, Record* record) {
+  for (Record** link = list; *link; link = &(*link)->next) {
+    if (*link == record) {
+      *link = record->next;
+      return;
+    }
+  }
+}
+
 // Validation: the record behind a handle, or NULL (with no dereference of a stranger).
 DisplayRecord* findDisplay(EGLDisplay handle);
 ContextRecord* findContext(DisplayRecord* display, EGLContext handle);

@@ -76,6 +76,17 @@ bool parsePbufferAttributes(const EGLint* a, SurfaceAttributes* out, EGLint* err
   return true;
 }
 
+// The configuration behind a handle when it makes surfaces of the kind: NULL with
+// EGL_BAD_CONFIG for a stranger, EGL_BAD_MATCH for a configuration without the kind.
+const Config* configForSurface(EGLConfig handle, EGLint surfaceBit) {
+  const Config* c = findConfig(handle);
+  if (!c)
+    return fail(EGL_BAD_CONFIG, c);
+  if (!(c->surfaceType & surfaceBit))
+    return fail(EGL_BAD_MATCH, static_cast<const Config*>(nullptr));
+  return c;
+}
+
 SurfaceRecord* newSurfaceRecord(DisplayRecord* d, const Config* c, SurfaceKind kind,
                                 const SurfaceAttributes& a) {
   SurfaceRecord* s = new (std::nothrow) SurfaceRecord{};
@@ -100,8 +111,7 @@ SurfaceRecord* newSurfaceRecord(DisplayRecord* d, const Config* c, SurfaceKind k
 EGLSurface linkSurface(DisplayRecord* d, SurfaceRecord* s) {
   s->next = d->surfaces;
   d->surfaces = s;
-  thread().error = EGL_SUCCESS;
-  return s;
+  return succeed<EGLSurface>(s);
 }
 
 // The Mesa pbuffer behind a GL ES surface of ours.
@@ -131,6 +141,19 @@ EGLSurface createVgSurface(DisplayRecord* d, SurfaceRecord* s, const EGLint* att
     callVgi(v->deleteSurfaceMem, d, 0, s);
     delete s;
     return fail(error != EGL_SUCCESS ? error : EGL_BAD_ALLOC, EGL_NO_SURFACE);
+  }
+  return linkSurface(d, s);
+}
+
+// Gives a new record its drawing surface, the vector library's or a Mesa pbuffer, and
+// links it to the display; frees the record when that fails.
+EGLSurface finishSurface(DisplayRecord* d, SurfaceRecord* s, const EGLint* attributes, bool vg,
+                         bool window) {
+  if (vg)
+    return createVgSurface(d, s, attributes, window);
+  if (!makeMesaSurface(s)) {
+    delete s;
+    return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
   }
   return linkSurface(d, s);
 }
@@ -170,26 +193,25 @@ EGLBoolean swapGlEsSurface(SurfaceRecord* s) {
     return fail(EGL_BAD_SURFACE, EGL_FALSE);
   if (s->kind == SurfaceKind::Window)
     presentWindowSurface(s);
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 }  // namespace
 
 SurfaceRecord* findSurface(DisplayRecord* d, EGLSurface handle) {
-  for (SurfaceRecord* s = d ? d->surfaces : nullptr; s; s = s->next)
-    if (s == handle && !s->destroyed)
-      return s;
-  return nullptr;
+  return d ? findInList(d->surfaces, handle) : nullptr;
+}
+
+SurfaceRecord* surfaceOnDisplay(EGLDisplay display, EGLSurface handle) {
+  DisplayRecord* d = initialisedDisplay(display);
+  if (!d)
+    return nullptr;
+  SurfaceRecord* s = findSurface(d, handle);
+  return s ? s : fail(EGL_BAD_SURFACE, s);
 }
 
 void unlinkSurface(SurfaceRecord* s) {
-  for (SurfaceRecord** link = &s->display->surfaces; *link; link = &(*link)->next) {
-    if (*link == s) {
-      *link = s->next;
-      return;
-    }
-  }
+  unlinkFromList(&s->display->surfaces, s);
 }
 
 void destroySurfaceRecord(SurfaceRecord* s) {
@@ -247,11 +269,9 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
   DisplayRecord* d = initialisedDisplay(dpy);
   if (!d)
     return EGL_NO_SURFACE;
-  const Config* c = findConfig(config);
+  const Config* c = configForSurface(config, EGL_WINDOW_BIT);
   if (!c)
-    return fail(EGL_BAD_CONFIG, EGL_NO_SURFACE);
-  if (!(c->surfaceType & EGL_WINDOW_BIT))
-    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
+    return EGL_NO_SURFACE;
   SurfaceAttributes a;
   EGLint error = EGL_SUCCESS;
   if (!parseWindowAttributes(attributes, &a, &error))
@@ -271,13 +291,7 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
     delete s;
     return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
   }
-  if (vg)
-    return createVgSurface(d, s, attributes, true);
-  if (!makeMesaSurface(s)) {
-    delete s;
-    return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
-  }
-  return linkSurface(d, s);
+  return finishSurface(d, s, attributes, vg, true);
 }
 
 EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLint* attributes) {
@@ -286,11 +300,9 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLin
   DisplayRecord* d = initialisedDisplay(dpy);
   if (!d)
     return EGL_NO_SURFACE;
-  const Config* c = findConfig(config);
+  const Config* c = configForSurface(config, EGL_PBUFFER_BIT);
   if (!c)
-    return fail(EGL_BAD_CONFIG, EGL_NO_SURFACE);
-  if (!(c->surfaceType & EGL_PBUFFER_BIT))
-    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
+    return EGL_NO_SURFACE;
   SurfaceAttributes a;
   EGLint error = EGL_SUCCESS;
   if (!parsePbufferAttributes(attributes, &a, &error))
@@ -307,13 +319,7 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLin
   SurfaceRecord* s = newSurfaceRecord(d, c, SurfaceKind::Pbuffer, a);
   if (!s)
     return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
-  if (vg)
-    return createVgSurface(d, s, attributes, false);
-  if (!makeMesaSurface(s)) {
-    delete s;
-    return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);
-  }
-  return linkSurface(d, s);
+  return finishSurface(d, s, attributes, vg, false);
 }
 
 EGLSurface eglCreatePixmapSurface(EGLDisplay dpy, EGLConfig config, EGLNativePixmapType pixmap,
@@ -343,31 +349,24 @@ EGLSurface eglCreatePbufferFromClientBuffer(EGLDisplay dpy, EGLenum type, EGLCli
 EGLBoolean eglDestroySurface(EGLDisplay dpy, EGLSurface surface) {
   if (callLogOn())
     logCall("eglDestroySurface", dpy, surface);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  SurfaceRecord* s = findSurface(d, surface);
+  SurfaceRecord* s = surfaceOnDisplay(dpy, surface);
   if (!s)
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
+    return EGL_FALSE;
   if (s->bindCount) {
     s->destroyed = 1;  // goes when no current context binds it
   } else {
     unlinkSurface(s);
     destroySurfaceRecord(s);
   }
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglQuerySurface(EGLDisplay dpy, EGLSurface surface, EGLint attribute, EGLint* value) {
   if (callLogOn())
     logCall("eglQuerySurface", dpy, surface, attribute, value);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  SurfaceRecord* s = findSurface(d, surface);
+  SurfaceRecord* s = surfaceOnDisplay(dpy, surface);
   if (!s)
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
+    return EGL_FALSE;
   EGLint v = 0;
   switch (attribute) {
     case EGL_WIDTH:
@@ -418,22 +417,15 @@ EGLBoolean eglQuerySurface(EGLDisplay dpy, EGLSurface surface, EGLint attribute,
     default:
       return fail(EGL_BAD_ATTRIBUTE, EGL_FALSE);
   }
-  if (!value)
-    return fail(EGL_BAD_PARAMETER, EGL_FALSE);
-  *value = v;
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return storeQueryAnswer(v, value);
 }
 
 EGLBoolean eglSurfaceAttrib(EGLDisplay dpy, EGLSurface surface, EGLint attribute, EGLint value) {
   if (callLogOn())
     logCall("eglSurfaceAttrib", dpy, surface, attribute, value);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  SurfaceRecord* s = findSurface(d, surface);
+  SurfaceRecord* s = surfaceOnDisplay(dpy, surface);
   if (!s)
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
+    return EGL_FALSE;
   switch (attribute) {
     case EGL_MIPMAP_LEVEL:
       s->mipmapLevel = value;
@@ -450,29 +442,22 @@ EGLBoolean eglSurfaceAttrib(EGLDisplay dpy, EGLSurface surface, EGLint attribute
     default:
       return fail(EGL_BAD_ATTRIBUTE, EGL_FALSE);
   }
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglBindTexImage(EGLDisplay dpy, EGLSurface surface, EGLint buffer) {
   if (callLogOn())
     logCall("eglBindTexImage", dpy, surface, buffer);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
+  if (!surfaceOnDisplay(dpy, surface))
     return EGL_FALSE;
-  if (!findSurface(d, surface))
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
   return fail(EGL_BAD_MATCH, EGL_FALSE);  // no surface has a texture format
 }
 
 EGLBoolean eglReleaseTexImage(EGLDisplay dpy, EGLSurface surface, EGLint buffer) {
   if (callLogOn())
     logCall("eglReleaseTexImage", dpy, surface, buffer);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
+  if (!surfaceOnDisplay(dpy, surface))
     return EGL_FALSE;
-  if (!findSurface(d, surface))
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
   return fail(EGL_BAD_MATCH, EGL_FALSE);
 }
 
@@ -492,36 +477,28 @@ EGLBoolean eglSwapInterval(EGLDisplay dpy, EGLint interval) {
   if (vg)
     if (const VgiFunctions* v = vgi())
       callVgi(v->swapInterval, 0, c->draw, interval);
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
   if (callLogOn())
     logCall("eglSwapBuffers", dpy, surface);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
-    return EGL_FALSE;
-  SurfaceRecord* s = findSurface(d, surface);
+  SurfaceRecord* s = surfaceOnDisplay(dpy, surface);
   if (!s)
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
+    return EGL_FALSE;
   if (s->api == Api::GlEs)
     return swapGlEsSurface(s);
   const VgiFunctions* v = vgi();
-  if (!v || !callVgi(v->swapBuffers, d, s, 0, 1))
+  if (!v || !callVgi(v->swapBuffers, s->display, s, 0, 1))
     return fail(EGL_BAD_SURFACE, EGL_FALSE);
-  thread().error = EGL_SUCCESS;
-  return EGL_TRUE;
+  return succeed(EGL_TRUE);
 }
 
 EGLBoolean eglCopyBuffers(EGLDisplay dpy, EGLSurface surface, EGLNativePixmapType target) {
   if (callLogOn())
     logCall("eglCopyBuffers", dpy, surface, target);
-  DisplayRecord* d = initialisedDisplay(dpy);
-  if (!d)
+  if (!surfaceOnDisplay(dpy, surface))
     return EGL_FALSE;
-  if (!findSurface(d, surface))
-    return fail(EGL_BAD_SURFACE, EGL_FALSE);
   return fail(EGL_BAD_NATIVE_PIXMAP, EGL_FALSE);  // no native pixmaps exist here
 }
 

@@ -112,6 +112,18 @@ GLenum texGenCoord(GLenum coord) {
   return coord == RC_TEXTURE_GEN_COORD ? GL_TEXTURE_GEN_STR_OES : coord;
 }
 
+// A texture parameter kept here (`kept`) is only logged as it came; any other goes to Mesa.
+template <typename F, typename P>
+void keepOrForwardTexParameter(bool kept, const char* name, F MesaGl::*real, GLenum target,
+                               GLenum pname, P param) {
+  if (kept) {
+    if (callLogOn())
+      logCall(name, target, pname, param);
+    return;
+  }
+  forwardGl(name, mesaGl().*real, target, pname, param);
+}
+
 }  // namespace
 }  // namespace rc
 
@@ -240,57 +252,34 @@ GLboolean GL_APIENTRY glIsEnabled(GLenum cap) {
 }
 
 void GL_APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
-  if (setPrivateTexParameter(target, pname, param)) {
-    if (callLogOn())
-      logCall("glTexParameteri", target, pname, param);
-    return;
-  }
-  forwardGl("glTexParameteri", mesaGl().glTexParameteri, target, pname, param);
+  keepOrForwardTexParameter(setPrivateTexParameter(target, pname, param), "glTexParameteri",
+                            &MesaGl::glTexParameteri, target, pname, param);
 }
 
 void GL_APIENTRY glTexParameterx(GLenum target, GLenum pname, GLfixed param) {
-  if (setPrivateTexParameter(target, pname, param)) {
-    if (callLogOn())
-      logCall("glTexParameterx", target, pname, param);
-    return;
-  }
-  forwardGl("glTexParameterx", mesaGl().glTexParameterx, target, pname, param);
+  keepOrForwardTexParameter(setPrivateTexParameter(target, pname, param), "glTexParameterx",
+                            &MesaGl::glTexParameterx, target, pname, param);
 }
 
 void GL_APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
-  if (setPrivateTexParameter(target, pname, static_cast<GLint>(param))) {
-    if (callLogOn())
-      logCall("glTexParameterf", target, pname, param);
-    return;
-  }
-  forwardGl("glTexParameterf", mesaGl().glTexParameterf, target, pname, param);
+  keepOrForwardTexParameter(setPrivateTexParameter(target, pname, static_cast<GLint>(param)),
+                            "glTexParameterf", &MesaGl::glTexParameterf, target, pname, param);
 }
 
 void GL_APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
-  if (params && setPrivateTexParameter(target, pname, params[0])) {
-    if (callLogOn())
-      logCall("glTexParameteriv", target, pname, params);
-    return;
-  }
-  forwardGl("glTexParameteriv", mesaGl().glTexParameteriv, target, pname, params);
+  keepOrForwardTexParameter(params && setPrivateTexParameter(target, pname, params[0]),
+                            "glTexParameteriv", &MesaGl::glTexParameteriv, target, pname, params);
 }
 
 void GL_APIENTRY glTexParameterxv(GLenum target, GLenum pname, const GLfixed* params) {
-  if (params && setPrivateTexParameter(target, pname, params[0])) {
-    if (callLogOn())
-      logCall("glTexParameterxv", target, pname, params);
-    return;
-  }
-  forwardGl("glTexParameterxv", mesaGl().glTexParameterxv, target, pname, params);
+  keepOrForwardTexParameter(params && setPrivateTexParameter(target, pname, params[0]),
+                            "glTexParameterxv", &MesaGl::glTexParameterxv, target, pname, params);
 }
 
 void GL_APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
-  if (params && setPrivateTexParameter(target, pname, static_cast<GLint>(params[0]))) {
-    if (callLogOn())
-      logCall("glTexParameterfv", target, pname, params);
-    return;
-  }
-  forwardGl("glTexParameterfv", mesaGl().glTexParameterfv, target, pname, params);
+  keepOrForwardTexParameter(
+      params && setPrivateTexParameter(target, pname, static_cast<GLint>(params[0])),
+      "glTexParameterfv", &MesaGl::glTexParameterfv, target, pname, params);
 }
 
 void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
