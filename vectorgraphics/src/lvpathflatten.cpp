@@ -37,6 +37,10 @@ FlattenSettings CurrentSettings() {
 
 const int kSoftwarePieces = 256;
 const int kGLArcPieces = 64;
+// Subdivision levels of one curve on the GL route: 65536 pieces, finer than
+// any surface needs. The tolerance tests alone would split without end when
+// coordinates wrap or a large matrix asks for pieces below the number step.
+const int kMaxCurveDepth = 16;
 // Distances below this are flat whatever the turn angle.
 const lvNumber kFlatDistance = lvNumber::FromRaw(16);
 
@@ -354,8 +358,10 @@ void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSeg
   const lvVector2 mid = Half(m01, m12);
   const lvVector2 left[3] = {p[0], m01, mid}, right[3] = {mid, m12, p[2]};
   // Halving in fixed point can give back the curve itself once its points are
-  // a raw unit apart; such a curve is as fine as it can get.
-  if (split && (SameCurve(left, p, 3) || SameCurve(right, p, 3)))
+  // a raw unit apart; such a curve is as fine as it can get. Past the depth
+  // limit a curve is one piece too.
+  if (split && (SameCurve(left, p, 3) || SameCurve(right, p, 3) ||
+                curveDepth > lvMax(kMaxCurveDepth, s.forcedCurveDepth)))
     split = false;
   if (split) {
     FlattenQuadGL(m, left, hasSegments);
@@ -398,7 +404,8 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
   const lvVector2 m012 = Half(m01, m12), m123 = Half(m12, m23);
   const lvVector2 mid = Half(m012, m123);
   const lvVector2 left[4] = {p[0], m01, m012, mid}, right[4] = {mid, m123, m23, p[3]};
-  if (split && (SameCurve(left, p, 4) || SameCurve(right, p, 4)))
+  if (split && (SameCurve(left, p, 4) || SameCurve(right, p, 4) ||
+                curveDepth > lvMax(kMaxCurveDepth, s.forcedCurveDepth)))
     split = false;
   if (split) {
     FlattenCubicGL(m, left, hasSegments);

@@ -79,8 +79,10 @@ int64_t WideLength(const WideVector& v) {
   return static_cast<int64_t>(lvIntSqrt64(static_cast<uint64_t>(sq < 0 ? 0 : sq)) << 8);
 }
 
+// |v|, held below 2^63 so that it stays a positive divisor.
 int64_t Magnitude64(int64_t v) {
-  return v < 0 ? -v : v;
+  const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return m > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(m);
 }
 
 // The ellipse of an arc (radii rh, rv, rotation in degrees) mapped through m:
