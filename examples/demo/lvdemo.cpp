@@ -1,7 +1,10 @@
 // lvdemo: opens the platform display, makes a vector-graphics context and window surface
-// through EGL, builds a scene from cleared regions, images written from client memory,
-// copied, filtered and read back, presents it and writes the presented frame as a PNG.
+// through EGL, draws the demo frame (text along the top, images on the left, paths, paints,
+// a mask and the utility shapes on the right), presents it and writes the presented frame
+// as a PNG.
 //   lvdemo [output.png]     (default demo.png)
+#include "lvdemo.h"
+
 #include <EGL/egl.h>
 #include <VG/openvg.h>
 #include <png.h>
@@ -11,90 +14,54 @@
 
 #include "rastercore/window.h"
 
-namespace {
+namespace lvdemo {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 320;
-constexpr int kTile = 96;
+bool CheckNoError(const char* section) {
+  const VGErrorCode error = vgGetError();
+  if (error != VG_NO_ERROR)
+    fprintf(stderr, "lvdemo: %s: vector API error 0x%X\n", section, static_cast<unsigned>(error));
+  return error == VG_NO_ERROR;
+}
 
-void clearRect(VGfloat r, VGfloat g, VGfloat b, int x, int y, int w, int h) {
+void ClearRect(VGfloat r, VGfloat g, VGfloat b, int x, int y, int w, int h) {
   const VGfloat colour[] = {r, g, b, 1};
   vgSetfv(VG_CLEAR_COLOR, 4, colour);
   vgClear(x, y, w, h);
 }
 
-// A tile of rings and a diagonal ramp, written from client memory as RGBA words.
-VGImage makeTile() {
-  static uint32_t pixels[kTile * kTile];
-  for (int y = 0; y < kTile; ++y) {
-    for (int x = 0; x < kTile; ++x) {
-      const int dx = x - kTile / 2, dy = y - kTile / 2;
-      const int ring = ((dx * dx + dy * dy) / 90) & 1;
-      const uint32_t r = static_cast<uint32_t>(x * 255 / (kTile - 1));
-      const uint32_t g = ring ? 220u : 40u;
-      const uint32_t b = static_cast<uint32_t>(y * 255 / (kTile - 1));
-      pixels[y * kTile + x] = (r << 24) | (g << 16) | (b << 8) | 0xFFu;
-    }
-  }
-  VGImage tile = vgCreateImage(VG_sRGBA_8888, kTile, kTile, VG_IMAGE_QUALITY_FASTER);
-  vgImageSubData(tile, pixels, kTile * 4, VG_sRGBA_8888, 0, 0, kTile, kTile);
-  return tile;
+VGPath NewPath() {
+  return vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
+                      VG_PATH_CAPABILITY_ALL);
 }
 
-// The scene: a banded background, the tile as written, blurred, recoloured and a quarter
-// of it copied through a child image; a strip read back from the surface and written
-// again lower down, and a scissored clear in the shape of two bars.
-bool drawScene() {
-  clearRect(0.08f, 0.10f, 0.16f, 0, 0, kWidth, kHeight);
-  for (int band = 0; band < 8; ++band)
-    clearRect(0.12f + 0.03f * band, 0.14f, 0.24f, 0, band * 40, kWidth, 20);
+VGPaint NewColourPaint(VGuint rgba) {
+  VGPaint paint = vgCreatePaint();
+  vgSetParameteri(paint, VG_PAINT_TYPE, VG_PAINT_TYPE_COLOR);
+  vgSetColor(paint, rgba);
+  return paint;
+}
 
-  VGImage tile = makeTile();
-  VGImage blurred = vgCreateImage(VG_sRGBA_8888, kTile, kTile, VG_IMAGE_QUALITY_FASTER);
-  VGImage recoloured = vgCreateImage(VG_sRGBA_8888, kTile, kTile, VG_IMAGE_QUALITY_FASTER);
-  VGImage quarter = vgCreateImage(VG_sRGBA_8888, kTile, kTile, VG_IMAGE_QUALITY_FASTER);
-  vgGaussianBlur(blurred, tile, 3, 3, VG_TILE_PAD);
-  static const VGfloat sepia[20] = {0.39f, 0.35f, 0.27f, 0, 0.77f, 0.69f, 0.53f, 0, 0.19f, 0.17f,
-                                    0.13f, 0,     0,     0, 0,     1,     0,     0, 0,     0};
-  vgColorMatrix(recoloured, tile, sepia);
-  const VGfloat grey[] = {0.5f, 0.5f, 0.5f, 1};
-  vgSetfv(VG_CLEAR_COLOR, 4, grey);
-  vgClearImage(quarter, 0, 0, kTile, kTile);
-  VGImage corner = vgChildImage(tile, kTile / 2, kTile / 2, kTile / 2, kTile / 2);
-  vgCopyImage(quarter, kTile / 4, kTile / 4, corner, 0, 0, kTile / 2, kTile / 2, VG_TRUE);
+void LoadTranslation(VGMatrixMode mode, VGfloat x, VGfloat y) {
+  vgSeti(VG_MATRIX_MODE, mode);
+  vgLoadIdentity();
+  vgTranslate(x, y);
+}
 
-  vgSetPixels(16, 208, tile, 0, 0, kTile, kTile);
-  vgSetPixels(128, 208, blurred, 0, 0, kTile, kTile);
-  vgSetPixels(16, 100, recoloured, 0, 0, kTile, kTile);
-  vgSetPixels(128, 100, quarter, 0, 0, kTile, kTile);
+}  // namespace lvdemo
 
-  // Read a strip back and write it again, mirrored left to right, near the bottom.
-  static uint16_t strip[kWidth * 24];
-  vgReadPixels(strip, kWidth * 2, VG_sRGB_565, 0, 236, kWidth, 24);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < kWidth / 2; ++x) {
-      uint16_t t = strip[y * kWidth + x];
-      strip[y * kWidth + x] = strip[y * kWidth + kWidth - 1 - x];
-      strip[y * kWidth + kWidth - 1 - x] = t;
-    }
-  vgWritePixels(strip, kWidth * 2, VG_sRGB_565, 0, 60, kWidth, 24);
-  vgCopyPixels(0, 30, 0, 60, kWidth, 24);
+namespace {
 
-  const VGint bars[] = {16, 8, 208, 6, 16, 18, 208, 6};
-  vgSetiv(VG_SCISSOR_RECTS, 8, bars);
-  vgSeti(VG_SCISSORING, VG_TRUE);
-  clearRect(0.95f, 0.75f, 0.2f, 0, 0, kWidth, kHeight);
-  vgSeti(VG_SCISSORING, VG_FALSE);
+using lvdemo::kHeight;
+using lvdemo::kWidth;
 
-  vgDestroyImage(corner);
-  vgDestroyImage(quarter);
-  vgDestroyImage(recoloured);
-  vgDestroyImage(blurred);
-  vgDestroyImage(tile);
-  const VGErrorCode error = vgGetError();
-  if (error != VG_NO_ERROR)
-    fprintf(stderr, "lvdemo: vector API error 0x%X\n", static_cast<unsigned>(error));
-  return error == VG_NO_ERROR;
+// Draws every section; false when any left an error.
+bool DrawScene() {
+  vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_BETTER);
+  lvdemo::DrawImageSection(0, 0);
+  const bool images = lvdemo::CheckNoError("images");
+  const bool vector = lvdemo::DrawVectorSection(lvdemo::kPanelWidth, 0);
+  const bool text = lvdemo::DrawTextSection(0, lvdemo::kPanelHeight);
+  return images && vector && text;
 }
 
 // The frame is RGB 5-6-5, bottom row first; PNG rows go from the top.
@@ -155,7 +122,7 @@ int main(int argc, char** argv) {
     return fail("no surface or context");
   if (!eglMakeCurrent(display, surface, surface, context))
     return fail("cannot make current");
-  if (!drawScene())
+  if (!DrawScene())
     return 1;
   if (!eglSwapBuffers(display, surface))
     return fail("swap failed");

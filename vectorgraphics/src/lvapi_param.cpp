@@ -1,11 +1,12 @@
 // The object parameter family: vgSetParameter*, vgGetParameter* and
-// vgGetParameterVectorSize for images, paths and paints. The kind of object is
+// vgGetParameterVectorSize for images, paths, paints and fonts. The kind of object is
 // found by membership in the context's object sets; paints are the only
 // objects with writable parameters.
 #include <string.h>
 
 #include "lvapiframe.h"
 #include "lvcontext.h"
+#include "lvfont.h"
 #include "lvimage.h"
 #include "lvpaint.h"
 #include "lvpath.h"
@@ -13,15 +14,22 @@
 
 namespace {
 
-enum lvObjectKind { LV_OBJECT_NONE, LV_OBJECT_IMAGE, LV_OBJECT_PATH, LV_OBJECT_PAINT };
+enum lvObjectKind {
+  LV_OBJECT_NONE,
+  LV_OBJECT_IMAGE,
+  LV_OBJECT_PATH,
+  LV_OBJECT_PAINT,
+  LV_OBJECT_FONT
+};
 
 // Lines under which the classification reports a handle found in two sets.
 struct lvClassifyLines {
   int image;
   int path;
+  int paint;
 };
-const lvClassifyLines kSetterLines = {1137, 1143};
-const lvClassifyLines kGetterLines = {1402, 1407};
+const lvClassifyLines kSetterLines = {1137, 1143, 1149};
+const lvClassifyLines kGetterLines = {1402, 1407, 1412};
 
 const int kMaxRampStops = 256;
 
@@ -29,15 +37,20 @@ lvObjectKind Classify(const VGContext* ctx, VGHandle handle, const lvClassifyLin
   const bool image = ctx->IsValidImage(handle);
   const bool path = ctx->IsValidPath(handle);
   const bool paint = ctx->IsValidPaint(handle);
+  const bool font = ctx->IsValidFont(handle);
   if (image) {
-    DEBUGCHK_LINE(!path && !paint, lines.image);
+    DEBUGCHK_LINE(!path && !paint && !font, lines.image);
     return LV_OBJECT_IMAGE;
   }
   if (path) {
-    DEBUGCHK_LINE(!paint, lines.path);
+    DEBUGCHK_LINE(!paint && !font, lines.path);
     return LV_OBJECT_PATH;
   }
-  return paint ? LV_OBJECT_PAINT : LV_OBJECT_NONE;
+  if (paint) {
+    DEBUGCHK_LINE(!font, lines.paint);
+    return LV_OBJECT_PAINT;
+  }
+  return font ? LV_OBJECT_FONT : LV_OBJECT_NONE;
 }
 
 // Word i of the caller's array exactly as given.
@@ -251,6 +264,9 @@ void SetObjectParameter(VGHandle handle, VGint type, VGint count, const void* va
                 VG_ILLEGAL_ARGUMENT_ERROR);
       return;
     }
+    case LV_OBJECT_FONT:
+      lvRaiseIf(ctx, type != VG_FONT_NUM_GLYPHS, VG_ILLEGAL_ARGUMENT_ERROR);
+      return;
     case LV_OBJECT_NONE:
       lvSetError(ctx, VG_BAD_HANDLE_ERROR);
       return;
@@ -391,6 +407,10 @@ bool GetParameterOf(VGContext* ctx, VGHandle handle, VGint type, const lvParamOu
     case LV_OBJECT_PAINT:
       known = GetPaintParameter(reinterpret_cast<const lvPaint*>(handle), type, out);
       break;
+    case LV_OBJECT_FONT:
+      known = type == VG_FONT_NUM_GLYPHS &&
+              out.Int(reinterpret_cast<const lvFont*>(handle)->GetNumGlyphs());
+      break;
     case LV_OBJECT_NONE:
       lvSetError(ctx, VG_BAD_HANDLE_ERROR);
       return false;
@@ -461,6 +481,9 @@ bool VectorSizeOf(VGHandle handle, VGint type, lvObjectKind kind, VGint* size) {
     case LV_OBJECT_PAINT:
       *size = PaintVectorSize(reinterpret_cast<const lvPaint*>(handle), type);
       return InRange(type, VG_PAINT_TYPE, VG_PAINT_COLOR_RAMP_PREMULTIPLIED);
+    case LV_OBJECT_FONT:
+      *size = 1;
+      return type == VG_FONT_NUM_GLYPHS;
     case LV_OBJECT_NONE:
       break;
   }
