@@ -3,19 +3,12 @@
 
 #include "lvdebug.h"
 #include "lvdrawable.h"
+#include "lvfont.h"
 #include "lvimage.h"
 #include "lvpaint.h"
 #include "lvpath.h"
 #include "lvsamplebuffer.h"
 #include "lvtessellator.h"
-
-// Fonts join the context's bookkeeping when their unit lands: until then none
-// can be created, bound or released. (A guard on a header's presence is not
-// seen by incremental builds: rebuild from scratch when lvfont.h appears.)
-#if __has_include("lvfont.h")
-#include "lvfont.h"
-#define LV_CONTEXT_HAS_FONT 1
-#endif
 
 namespace {
 
@@ -148,10 +141,8 @@ VGContext::~VGContext() {
     RemoveOwnedObjects(pathSet, this);
   if (paintSet)
     RemoveOwnedObjects(paintSet, this);
-#if LV_CONTEXT_HAS_FONT
   if (fontSet)
     RemoveOwnedObjects(fontSet, this);
-#endif
   if (maskLayerSet)
     RemoveOwnedObjects(maskLayerSet, this);
 
