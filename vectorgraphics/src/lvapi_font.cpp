@@ -131,7 +131,7 @@ class lvGlyphRunComposer {
   lvImage* run;
 };
 
-// Step 5 of a glyph-run call: every index must be in use. False (nothing
+// The first pass of a glyph-run call: every index must be in use. False (nothing
 // to draw) when one is not.
 bool SurveyRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
                lvRunSurvey* survey) {
