@@ -20,44 +20,12 @@
 #include "lvpixelformat.h"
 #include "lvpixelpipe.h"
 #include "lvsamplebuffer.h"
+#include "lvtestsupport.h"
 
 namespace painttest {
 
-// Counts the consistency checks that fail while it lives.
-class CheckWatcher {
- public:
-  CheckWatcher() {
-    wcDebugCapture(TRUE);
-    wcDebugClear();
-  }
-  ~CheckWatcher() { wcDebugCapture(FALSE); }
-  bool Failed() const {
-    return std::string(wcDebugCaptured()).find("DEBUGCHK") != std::string::npos;
-  }
-  std::string Text() const { return wcDebugCaptured(); }
-};
-
-// Holds one reference to an object with AddRef/Release; deletes it at 0.
-template <class T>
-class Held {
- public:
-  explicit Held(T* object = nullptr) { Reset(object); }
-  ~Held() { Reset(nullptr); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  void Reset(T* object) {
-    if (object)
-      object->AddRef();
-    if (p && p->Release() == 0)
-      delete p;
-    p = object;
-  }
-  T* operator->() const { return p; }
-  T* get() const { return p; }
-
- private:
-  T* p = nullptr;
-};
+using lvtest::CheckWatcher;
+using lvtest::Held;
 
 // A fresh drawing context, current for the test.
 class ContextTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvimage.h"
+#include "lvtestsupport.h"
 #include "rastercore/testing.h"
 
 namespace residencytest {
@@ -29,100 +30,14 @@ inline uint16_t Pack565(int r, int g, int b) {
   return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
-// Counts the consistency checks that fail while it lives.
-class CheckWatcher {
- public:
-  CheckWatcher() {
-    wcDebugCapture(TRUE);
-    wcDebugClear();
-  }
-  ~CheckWatcher() { wcDebugCapture(FALSE); }
-  bool Failed() const {
-    return std::string(wcDebugCaptured()).find("DEBUGCHK") != std::string::npos;
-  }
-};
+using lvtest::CheckWatcher;
+using lvtest::Held;
+using lvtest::LogCount;
+using lvtest::LogIndex;
 
-// Holds one reference to an object with AddRef/Release; deletes it at 0.
-template <class T>
-class Held {
- public:
-  explicit Held(T* object = nullptr) { Reset(object); }
-  ~Held() { Reset(nullptr); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  void Reset(T* object) {
-    if (object)
-      object->AddRef();
-    if (p && p->Release() == 0)
-      delete p;
-    p = object;
-  }
-  T* operator->() const { return p; }
-  T* get() const { return p; }
-
- private:
-  T* p = nullptr;
-};
-
-// Entries of rastercore's call log.
-inline int LogCount(const char* name) {
-  int n = 0;
-  for (int i = 0; i < rcCallLogCount(); ++i)
-    if (std::string(rcCallLogName(i)) == name)
-      ++n;
-  return n;
-}
-inline int LogIndex(const char* name) {
-  for (int i = 0; i < rcCallLogCount(); ++i)
-    if (std::string(rcCallLogName(i)) == name)
-      return i;
-  return -1;
-}
-
-// A pbuffer on configuration 4 with a GL ES context and a drawing context
-// current on it. MakeSurface can be called again for a surface of another size
-// (the same GL and drawing contexts move to it).
-class GLSurfaceTest : public ::testing::Test {
+// The shared pbuffer fixture, with a way to paint the surface straight through GL.
+class GLSurfaceTest : public lvtest::GLSurfaceTest {
  protected:
-  void SetUp() override {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLint count = 0;
-    ASSERT_TRUE(eglChooseConfig(display, want, &config, 1, &count));
-    ASSERT_EQ(count, 1);
-    vg = VGContext::Create(nullptr);
-    ASSERT_NE(vg, nullptr);
-    lvMakeContextCurrent(vg);
-  }
-
-  void TearDown() override {
-    rcCallLogEnable(0);
-    lvMakeContextCurrent(nullptr);
-    delete vg;
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    for (EGLSurface s : surfaces)
-      eglDestroySurface(display, s);
-    if (glContext != EGL_NO_CONTEXT)
-      eglDestroyContext(display, glContext);
-    // No eglTerminate: Mesa's driver leaves a block behind at unload.
-  }
-
-  void MakeSurface(int w, int h) {
-    const EGLint size[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-    EGLSurface s = eglCreatePbufferSurface(display, config, size);
-    ASSERT_NE(s, EGL_NO_SURFACE);
-    surfaces.push_back(s);
-    if (glContext == EGL_NO_CONTEXT) {
-      eglBindAPI(EGL_OPENGL_ES_API);
-      glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-      ASSERT_NE(glContext, EGL_NO_CONTEXT);
-    }
-    ASSERT_TRUE(eglMakeCurrent(display, s, s, glContext));
-    width = w;
-    height = h;
-  }
-
   // Fills the whole surface with one colour and a rectangle with another,
   // straight through GL (8-bit channels of 0 or 255 land exactly in 5-6-5).
   void PaintSurface(const GLubyte back[4], const GLubyte front[4], int x, int y, int w, int h) {
@@ -135,22 +50,6 @@ class GLSurfaceTest : public ::testing::Test {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
-
-  // The current surface as 5-6-5 pixels, bottom row first.
-  std::vector<uint16_t> ReadSurface() {
-    std::vector<uint16_t> px(static_cast<size_t>(width) * height);
-    glFinish();
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px.data());
-    return px;
-  }
-
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLConfig config = nullptr;
-  EGLContext glContext = EGL_NO_CONTEXT;
-  std::vector<EGLSurface> surfaces;
-  int width = 0;
-  int height = 0;
-  VGContext* vg = nullptr;
 };
 
 }  // namespace residencytest
