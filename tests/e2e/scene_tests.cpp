@@ -131,26 +131,38 @@ TEST_F(SceneTest, BlendModesCombineSourceAndDestinationByTheirFormulas) {
   }
 }
 
-// A horizontal black-to-white ramp across the surface: at a pixel centre the value is
-// (x + 0.5) / width; the pad spread keeps the ends constant beyond the gradient.
+// A horizontal black-to-white ramp from x = 4 to x = 28: at a pixel centre the ramp
+// parameter is u = (x + 0.5 - 4) / 24, folded into [0, 1] by the spread mode.
 TEST_F(SceneTest, LinearGradientTakesTheRampValueAtPixelCentres) {
-  Open(32, 4, kRed);
-  VGPaint paint = NewPaint();
-  vgSetParameteri(paint, VG_PAINT_TYPE, VG_PAINT_TYPE_LINEAR_GRADIENT);
-  const VGfloat points[] = {4, 0, 28, 0};
-  vgSetParameterfv(paint, VG_PAINT_LINEAR_GRADIENT, 4, points);
-  const VGfloat stops[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
-  vgSetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, 10, stops);
-  vgSetPaint(paint, VG_FILL_PATH);
-  vgDrawPath(RectPath(0, 0, 32, 4), VG_FILL_PATH);
-  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
-  const std::vector<uint16_t> pixels = ReadSurface();
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 32; ++x) {
-      const double t = fmin(fmax((x + 0.5 - 4) / 24.0, 0.0), 1.0);
-      EXPECT_TRUE(Near565(At(pixels, x, y), {t, t, t}, 1))
-          << x << "," << y << " is " << At(pixels, x, y) << " want " << To565({t, t, t});
-    }
+  struct Case {
+    VGColorRampSpreadMode spread;
+    double (*fold)(double u);
+  } const cases[] = {
+      {VG_COLOR_RAMP_SPREAD_PAD, [](double u) { return fmin(fmax(u, 0.0), 1.0); }},
+      {VG_COLOR_RAMP_SPREAD_REPEAT, [](double u) { return u - floor(u); }},
+      {VG_COLOR_RAMP_SPREAD_REFLECT, [](double u) { return 1 - fabs(1 - (u - 2 * floor(u / 2))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spread);
+    Open(32, 4, kRed);
+    VGPaint paint = NewPaint();
+    vgSetParameteri(paint, VG_PAINT_TYPE, VG_PAINT_TYPE_LINEAR_GRADIENT);
+    vgSetParameteri(paint, VG_PAINT_COLOR_RAMP_SPREAD_MODE, c.spread);
+    const VGfloat points[] = {4, 0, 28, 0};
+    vgSetParameterfv(paint, VG_PAINT_LINEAR_GRADIENT, 4, points);
+    const VGfloat stops[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+    vgSetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, 10, stops);
+    vgSetPaint(paint, VG_FILL_PATH);
+    vgDrawPath(RectPath(0, 0, 32, 4), VG_FILL_PATH);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    const std::vector<uint16_t> pixels = ReadSurface();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const double t = c.fold((x + 0.5 - 4) / 24.0);
+        EXPECT_TRUE(Near565(At(pixels, x, y), {t, t, t}, 1))
+            << x << "," << y << " is " << At(pixels, x, y) << " want " << To565({t, t, t});
+      }
+  }
 }
 
 // A 2x2 pattern repeated over the surface: pixel centres fall on texel centres.
