@@ -125,5 +125,42 @@ TEST_F(LifecycleTest, ObjectsDestroyedWhileInUse) {
   ExpectPixelSet([](int x, int) { return x < 4; }, kGreen, kWhite);
 }
 
+// The same scene drawn into a window and into a pbuffer of one size reads back the same;
+// the window presents what it read back once it is current again.
+TEST_F(LifecycleTest, WindowAndPbufferDrawTheSameScene) {
+  const int w = 12, h = 9;
+  EGLSurface window = MakeWindowSurface(w, h);
+  EGLSurface pbuffer = MakePbuffer(w, h);
+  ASSERT_NE(window, EGL_NO_SURFACE);
+  ASSERT_NE(pbuffer, EGL_NO_SURFACE);
+  std::vector<uint16_t> frames[2];
+  const EGLSurface targets[] = {window, pbuffer};
+  for (int i = 0; i < 2; ++i) {
+    Bind(targets[i], context_, w, h);
+    ClearTo({0.2, 0.4, 0.6});
+    VGPath path = NewPath();
+    const VGubyte segments[] = {VG_MOVE_TO_ABS, VG_LINE_TO_ABS, VG_LINE_TO_ABS, VG_CLOSE_PATH};
+    const VGfloat coords[] = {1, 1, 11, 3, 5, 8};
+    vgAppendPathData(path, 4, segments, coords);
+    SetColorPaint({0.9, 0.3, 0.1}, 0.6);
+    vgSeti(VG_BLEND_MODE, VG_BLEND_SRC_OVER);
+    vgSetf(VG_STROKE_LINE_WIDTH, 1.5f);
+    vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_ROUND);
+    vgDrawPath(path, VG_FILL_PATH | VG_STROKE_PATH);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    frames[i] = ReadSurface();
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  // The window is not current: its swap fails and presents nothing.
+  EXPECT_FALSE(eglSwapBuffers(display_, window));
+  EXPECT_EQ(eglGetError(), EGL_BAD_SURFACE);
+  EXPECT_EQ(rcNativeWindowFrameCount(Window()), 0u);
+  Bind(window, context_, w, h);
+  ASSERT_TRUE(eglSwapBuffers(display_, window));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(PresentedPixel(Window(), x, y), At(frames[0], x, y)) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace e2e
