@@ -479,7 +479,12 @@ int vgiSwapBuffers(void* display, void* surface, uintptr_t /*ignored*/, intptr_t
     image->SyncStorage(LV_IMAGE_IN_GL, false);
   if (DisplayOf(display) && record) {
     lvEGLApiBracket bracket;
-    eglSwapBuffers(EGLDisplayOf(display), record->eglSurface);
+    // A surface the GL context does not draw into is not presented: say so
+    // rather than report a frame that never reached the window. A record not
+    // yet made into a surface has nothing to present and keeps its answer.
+    const EGLBoolean swapped = eglSwapBuffers(EGLDisplayOf(display), record->eglSurface);
+    if (!swapped && record->eglSurface != EGL_NO_SURFACE)
+      return 0;
   }
   if (image)
     image->SetStorageState(LV_IMAGE_IN_GL);

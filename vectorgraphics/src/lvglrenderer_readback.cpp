@@ -255,14 +255,21 @@ void lvGLMaskingComposite(lvGLDraw& draw) {
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
       const size_t at = static_cast<size_t>(y) * w + x;
+      lvNumber m;
+      mask->ReadMaskValue(m, x, y);
+      // Where the mask is 0 or 1 the pixel is taken unchanged: the round trip
+      // through the mixing colour space is not exact and would alter pixels
+      // the mask leaves alone.
+      if (m == lvNumber::Zero || m == one) {
+        texels[static_cast<size_t>(y) * tw + x] = m == one ? after[at] : draw.framebuffer[at];
+        continue;
+      }
       lvColor before, now;
       before.Unpack(draw.framebuffer[at], draw.surface);
       now.Unpack(after[at], draw.surface);
       const int flags = before.IsLuminance() ? 6 : 2;
       before.Convert(flags);
       now.Convert(flags);
-      lvNumber m;
-      mask->ReadMaskValue(m, x, y);
       lvColor mixed = before * (one - m) + now * m;
       mixed.Convert(draw.surface.flags);
       texels[static_cast<size_t>(y) * tw + x] = static_cast<uint16_t>(mixed.Pack(draw.surface));

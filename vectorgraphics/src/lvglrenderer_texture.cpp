@@ -77,12 +77,16 @@ GLuint UploadRGBA(const void* texels, int width, int height) {
   return name;
 }
 
-// Gradient parameter of the ramp texel i of n (reflect: forwards, then back).
+// Gradient parameter of the ramp texel i of n (reflect: forwards, then back),
+// taken at the texel's centre: GL's linear filter reproduces a texel's value at
+// its centre, so the parameter there is what the texture coordinate says and a
+// pad spread reaches its end colours.
 lvNumber RampParameter(int i, int n, bool reflect) {
+  const lvNumber centre = lvNumber::FromInt(2 * i + 1) / lvNumber::FromInt(2 * n);
   if (!reflect)
-    return lvNumber::FromInt(i) / lvNumber::FromInt(n);
-  const lvNumber step = lvNumber::Two / lvNumber::FromInt(n);
-  return i < n / 2 ? lvNumber::FromInt(i) * step : lvNumber::FromInt(n - i) * step;
+    return centre;
+  const lvNumber g = centre * lvNumber::Two;
+  return g <= lvNumber::One ? g : lvNumber::Two - g;
 }
 
 // The texture matrix that makes a x + b y + c the gradient parameter of a

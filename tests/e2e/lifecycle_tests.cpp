@@ -1,0 +1,166 @@
+// Contexts and surfaces over their lives: several contexts and surfaces, one context
+// rebound to surfaces of different sizes, objects destroyed while in use, presenting after
+// the drawing surface changed size.
+#include "scene.h"
+
+namespace e2e {
+namespace {
+
+const Rgb kWhite = {1, 1, 1};
+const Rgb kGreen = {0, 1, 0};
+const Rgb kRed = {1, 0, 0};
+
+class LifecycleTest : public SceneTest {
+ protected:
+  void Bind(EGLSurface surface, EGLContext context, int width, int height) {
+    ASSERT_TRUE(eglMakeCurrent(display_, surface, surface, context));
+    width_ = width;
+    height_ = height;
+  }
+  // Fills a rectangle with an opaque colour through a throw-away path and paint.
+  void FillRect(float x, float y, float w, float h, const Rgb& c) {
+    VGPath path = vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
+                               VG_PATH_CAPABILITY_ALL);
+    ASSERT_NE(path, VG_INVALID_HANDLE);
+    vguRect(path, x, y, w, h);
+    VGPaint paint = vgCreatePaint();
+    const VGfloat color[] = {static_cast<VGfloat>(c.r), static_cast<VGfloat>(c.g),
+                             static_cast<VGfloat>(c.b), 1};
+    vgSetParameterfv(paint, VG_PAINT_COLOR, 4, color);
+    vgSetPaint(paint, VG_FILL_PATH);
+    vgDrawPath(path, VG_FILL_PATH);
+    vgDestroyPaint(paint);
+    vgDestroyPath(path);
+  }
+};
+
+// One context drawn into surfaces of three sizes in turn: each read-back and each frame
+// covers exactly the bound surface, and a swap after a size change presents that frame.
+TEST_F(LifecycleTest, RebindingToSurfacesOfOtherSizesDrawsAndPresentsEach) {
+  struct Size {
+    int w, h;
+  } const sizes[] = {{8, 8}, {20, 5}, {3, 17}};
+  std::vector<EGLSurface> surfaces;
+  for (const Size& s : sizes) {
+    surfaces.push_back(MakeWindowSurface(s.w, s.h));
+    ASSERT_NE(surfaces.back(), EGL_NO_SURFACE);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " surface " << i);
+      const int w = sizes[i].w, h = sizes[i].h;
+      Bind(surfaces[i], context_, w, h);
+      ClearTo(kWhite);
+      // The right half of the surface, rounded down to whole pixels.
+      FillRect(w / 2, 0, w - w / 2, h, round ? kGreen : kRed);
+      EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+      ExpectPixelSet([&](int x, int) { return x >= w / 2; }, round ? kGreen : kRed, kWhite);
+      ASSERT_TRUE(eglSwapBuffers(display_, surfaces[i]));
+      EXPECT_EQ(rcNativeWindowFrameCount(Window(i)), static_cast<unsigned>(round + 1));
+      EXPECT_EQ(PresentedPixel(Window(i), w - 1, h - 1), To565(round ? kGreen : kRed));
+      EXPECT_EQ(PresentedPixel(Window(i), 0, 0), To565(kWhite));
+    }
+}
+
+// Two contexts on two surfaces, alternately current: objects belong to the context that
+// made them, and each surface keeps what its own context drew.
+TEST_F(LifecycleTest, TwoContextsKeepTheirObjectsAndSurfacesApart) {
+  EGLContext second = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(second, EGL_NO_CONTEXT);
+  EGLSurface a = MakeWindowSurface(6, 6);
+  EGLSurface b = MakePbuffer(10, 4);
+  ASSERT_NE(a, EGL_NO_SURFACE);
+  ASSERT_NE(b, EGL_NO_SURFACE);
+
+  Bind(a, context_, 6, 6);
+  ClearTo(kWhite);
+  VGPath pathOfFirst = RectPath(0, 0, 3, 6);
+  Bind(b, second, 10, 4);
+  ClearTo(kWhite);
+  vgDrawPath(pathOfFirst, VG_FILL_PATH);
+  EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
+  FillRect(5, 0, 5, 4, kGreen);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+
+  Bind(a, context_, 6, 6);
+  SetColorPaint(kRed);
+  vgDrawPath(pathOfFirst, VG_FILL_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  ExpectPixelSet([](int x, int) { return x < 3; }, kRed, kWhite);
+
+  Bind(b, second, 10, 4);
+  ExpectPixelSet([](int x, int) { return x >= 5; }, kGreen, kWhite);
+  ASSERT_TRUE(eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+  EXPECT_TRUE(eglDestroyContext(display_, second));
+}
+
+// Objects destroyed while the context still uses them: a bound paint keeps drawing, and a
+// surface destroyed while current stays drawable until the context leaves it.
+TEST_F(LifecycleTest, ObjectsDestroyedWhileInUse) {
+  Open(8, 8, kWhite);
+  VGPaint paint = vgCreatePaint();
+  const VGfloat green[] = {0, 1, 0, 1};
+  vgSetParameterfv(paint, VG_PAINT_COLOR, 4, green);
+  vgSetPaint(paint, VG_FILL_PATH | VG_STROKE_PATH);
+  vgDestroyPaint(paint);
+  EXPECT_EQ(vgGetPaint(VG_FILL_PATH), paint);
+  vgDrawPath(RectPath(0, 0, 4, 8), VG_FILL_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  ExpectPixelSet([](int x, int) { return x < 4; }, kGreen, kWhite);
+  vgSetParameterfv(paint, VG_PAINT_COLOR, 4, green);
+  EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
+  vgSetPaint(VG_INVALID_HANDLE, VG_FILL_PATH | VG_STROKE_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+
+  EGLSurface doomed = MakePbuffer(5, 5);
+  ASSERT_NE(doomed, EGL_NO_SURFACE);
+  Bind(doomed, context_, 5, 5);
+  ASSERT_TRUE(eglDestroySurface(display_, doomed));
+  surfaces_.pop_back();
+  ClearTo(kRed);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  ExpectPixelSet([](int, int) { return true; }, kRed, kRed);
+  // Back on the window, its pixels are as they were.
+  Bind(surface_, context_, 8, 8);
+  ExpectPixelSet([](int x, int) { return x < 4; }, kGreen, kWhite);
+}
+
+// The same scene drawn into a window and into a pbuffer of one size reads back the same;
+// the window presents what it read back once it is current again.
+TEST_F(LifecycleTest, WindowAndPbufferDrawTheSameScene) {
+  const int w = 12, h = 9;
+  EGLSurface window = MakeWindowSurface(w, h);
+  EGLSurface pbuffer = MakePbuffer(w, h);
+  ASSERT_NE(window, EGL_NO_SURFACE);
+  ASSERT_NE(pbuffer, EGL_NO_SURFACE);
+  std::vector<uint16_t> frames[2];
+  const EGLSurface targets[] = {window, pbuffer};
+  for (int i = 0; i < 2; ++i) {
+    Bind(targets[i], context_, w, h);
+    ClearTo({0.2, 0.4, 0.6});
+    VGPath path = NewPath();
+    const VGubyte segments[] = {VG_MOVE_TO_ABS, VG_LINE_TO_ABS, VG_LINE_TO_ABS, VG_CLOSE_PATH};
+    const VGfloat coords[] = {1, 1, 11, 3, 5, 8};
+    vgAppendPathData(path, 4, segments, coords);
+    SetColorPaint({0.9, 0.3, 0.1}, 0.6);
+    vgSeti(VG_BLEND_MODE, VG_BLEND_SRC_OVER);
+    vgSetf(VG_STROKE_LINE_WIDTH, 1.5f);
+    vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_ROUND);
+    vgDrawPath(path, VG_FILL_PATH | VG_STROKE_PATH);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    frames[i] = ReadSurface();
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  // The window is not current: its swap fails and presents nothing.
+  EXPECT_FALSE(eglSwapBuffers(display_, window));
+  EXPECT_EQ(eglGetError(), EGL_BAD_SURFACE);
+  EXPECT_EQ(rcNativeWindowFrameCount(Window()), 0u);
+  Bind(window, context_, w, h);
+  ASSERT_TRUE(eglSwapBuffers(display_, window));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(PresentedPixel(Window(), x, y), At(frames[0], x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace e2e
