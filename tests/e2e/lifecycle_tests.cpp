@@ -162,5 +162,23 @@ TEST_F(LifecycleTest, WindowAndPbufferDrawTheSameScene) {
       EXPECT_EQ(PresentedPixel(Window(), x, y), At(frames[0], x, y)) << x << "," << y;
 }
 
+// Swapping a window that is not current must leave the current surface alone,
+// even when the window's last pixels were written in memory.
+TEST_F(LifecycleTest, SwapOfAnotherSurfaceLeavesTheCurrentOneAlone) {
+  const int w = 6, h = 4;
+  EGLSurface window = MakeWindowSurface(w, h);
+  EGLSurface pbuffer = MakePbuffer(w, h);
+  ASSERT_NE(window, EGL_NO_SURFACE);
+  ASSERT_NE(pbuffer, EGL_NO_SURFACE);
+  Bind(window, context_, w, h);
+  const std::vector<uint16_t> red(w * h, To565(kRed));
+  vgWritePixels(red.data(), w * 2, VG_sRGB_565, 0, 0, w, h);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  Bind(pbuffer, context_, w, h);
+  ClearTo(kGreen);
+  EXPECT_FALSE(eglSwapBuffers(display_, window));
+  ExpectPixelSet([](int, int) { return true; }, kGreen, kGreen);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -474,6 +474,13 @@ int vgiSwapBuffers(void* display, void* surface, uintptr_t /*ignored*/, intptr_t
   zglAPI_glFlush();
   VGEGLSurface* record = SurfaceOf(surface);
   lvImage* image = SurfaceImageOf(record);
+  // Only the surface GL draws into can be presented; the upload below goes
+  // through the current GL surface, so for any other it would land there.
+  if (image && DisplayOf(display) && record && record->eglSurface != EGL_NO_SURFACE) {
+    lvEGLApiBracket bracket;
+    if (eglGetCurrentSurface(EGL_DRAW) != record->eglSurface)
+      return 0;
+  }
   // Pixels last written in memory are drawn into the GL surface first.
   if (image)
     image->SyncStorage(LV_IMAGE_IN_GL, false);
