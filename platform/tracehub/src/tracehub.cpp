@@ -46,16 +46,20 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 void msg_send_3(const TraceDescriptor* descriptor, uintptr_t a, uintptr_t b, uintptr_t c) {
   if (!descriptor)
     return;
-  StoredMessage stored{descriptor->line, descriptor->mask,
+  StoredMessage stored{descriptor->line,
+                       descriptor->mask,
                        descriptor->message ? descriptor->message : "",
-                       descriptor->sourcePath ? descriptor->sourcePath : "", {a, b, c}};
+                       descriptor->sourcePath ? descriptor->sourcePath : "",
+                       {a, b, c}};
   if (g_print)
     fprintf(stderr, "[trace %s:%u mask %u] %s\n", stored.sourcePath.c_str(), stored.line,
             stored.mask, stored.message.c_str());
   Messages().push_back(stored);
 }
 
-int thMessageCount(void) { return static_cast<int>(Messages().size()); }
+int thMessageCount(void) {
+  return static_cast<int>(Messages().size());
+}
 
 BOOL thMessage(int index, TraceMessage* out) {
   if (index < 0 || index >= thMessageCount() || !out)
@@ -70,9 +74,15 @@ BOOL thMessage(int index, TraceMessage* out) {
   return TRUE;
 }
 
-void thClearMessages(void) { Messages().clear(); }
-void thPrintMessages(BOOL on) { g_print = on != FALSE; }
-int thNotificationCount(void) { return static_cast<int>(Notifications().size()); }
+void thClearMessages(void) {
+  Messages().clear();
+}
+void thPrintMessages(BOOL on) {
+  g_print = on != FALSE;
+}
+int thNotificationCount(void) {
+  return static_cast<int>(Notifications().size());
+}
 
 BOOL thNotification(int index, HINSTANCE* instance, DWORD* reason) {
   if (index < 0 || index >= thNotificationCount())
@@ -84,6 +94,8 @@ BOOL thNotification(int index, HINSTANCE* instance, DWORD* reason) {
   return TRUE;
 }
 
-void thSetAttachResult(BOOL result) { g_attachResult = result; }
+void thSetAttachResult(BOOL result) {
+  g_attachResult = result;
+}
 
 }  // extern "C"

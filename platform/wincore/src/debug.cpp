@@ -78,10 +78,20 @@ void DebugBreak(void) {
     raise(SIGTRAP);
 }
 
-void wcDebugCapture(BOOL on) { g_capture = on != FALSE; }
-const char* wcDebugCaptured(void) { return Captured().c_str(); }
-void wcDebugClear(void) { Captured().clear(); }
-void wcDebugEcho(BOOL on) { g_echo = on != FALSE; }
-unsigned long wcDebugBreakCount(void) { return g_breaks; }
+void wcDebugCapture(BOOL on) {
+  g_capture = on != FALSE;
+}
+const char* wcDebugCaptured(void) {
+  return Captured().c_str();
+}
+void wcDebugClear(void) {
+  Captured().clear();
+}
+void wcDebugEcho(BOOL on) {
+  g_echo = on != FALSE;
+}
+unsigned long wcDebugBreakCount(void) {
+  return g_breaks;
+}
 
 }  // extern "C"

@@ -27,15 +27,21 @@ struct alignas(16) LocalHeader {
   SIZE_T bytes;
 };
 
-LocalHeader* HeaderOf(HLOCAL mem) { return static_cast<LocalHeader*>(mem) - 1; }
+LocalHeader* HeaderOf(HLOCAL mem) {
+  return static_cast<LocalHeader*>(mem) - 1;
+}
 
 }  // namespace
 
 extern "C" {
 
-void wcFailAllocationsAfter(long successes) { g_successesLeft = successes < 0 ? -1 : successes; }
+void wcFailAllocationsAfter(long successes) {
+  g_successesLeft = successes < 0 ? -1 : successes;
+}
 
-unsigned long wcAllocationCount(void) { return g_allocations; }
+unsigned long wcAllocationCount(void) {
+  return g_allocations;
+}
 
 void* wcMalloc(SIZE_T bytes) {
   if (!AllowAllocation())
@@ -49,7 +55,9 @@ void* wcRealloc(void* block, SIZE_T bytes) {
   return realloc(block, bytes ? bytes : 1);
 }
 
-void wcFree(void* block) { free(block); }
+void wcFree(void* block) {
+  free(block);
+}
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   if (bytes > SIZE_MAX - sizeof(LocalHeader) || !AllowAllocation())
@@ -79,7 +87,9 @@ HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) {
   return header + 1;
 }
 
-SIZE_T LocalSize(HLOCAL mem) { return mem ? HeaderOf(mem)->bytes : 0; }
+SIZE_T LocalSize(HLOCAL mem) {
+  return mem ? HeaderOf(mem)->bytes : 0;
+}
 
 HLOCAL LocalFree(HLOCAL mem) {
   if (mem)

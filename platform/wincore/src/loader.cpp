@@ -30,7 +30,9 @@ BOOL wcNotifyLoader(const char* module, WcDllEntry entry, HINSTANCE instance, DW
   return result;
 }
 
-int wcLoaderEventCount(void) { return static_cast<int>(Events().size()); }
+int wcLoaderEventCount(void) {
+  return static_cast<int>(Events().size());
+}
 
 BOOL wcLoaderEvent(int index, const char** module, DWORD* reason, BOOL* result) {
   if (index < 0 || index >= wcLoaderEventCount())

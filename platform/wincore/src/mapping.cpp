@@ -22,7 +22,6 @@ std::set<HANDLE>& Mappings() {
   return *mappings;
 }
 
-
 std::set<std::pair<void*, SIZE_T>>& Views() {
   static std::set<std::pair<void*, SIZE_T>>* views = new std::set<std::pair<void*, SIZE_T>>();
   return *views;
@@ -103,12 +102,18 @@ BOOL DisableThreadLibraryCalls(HMODULE module) {
   return TRUE;
 }
 
-void wcFailFileMappings(BOOL fail) { g_failMappings = fail != FALSE; }
-int wcLiveFileMappings(void) { return g_liveMappings; }
+void wcFailFileMappings(BOOL fail) {
+  g_failMappings = fail != FALSE;
+}
+int wcLiveFileMappings(void) {
+  return g_liveMappings;
+}
 void wcSetScreenSize(int width, int height) {
   g_screenWidth = width;
   g_screenHeight = height;
 }
-BOOL wcThreadCallsDisabled(HMODULE module) { return ThreadCallsDisabled().count(module) != 0; }
+BOOL wcThreadCallsDisabled(HMODULE module) {
+  return ThreadCallsDisabled().count(module) != 0;
+}
 
 }  // extern "C"

@@ -28,18 +28,17 @@ WINCORE_API BOOL wcModuleAttachResult(const char* module);
 }
 #endif
 
-#define WINCORE_DLL_ENTRY(moduleName, entryFn)                                                     \
-  namespace {                                                                                      \
-  BOOL wcModuleAttachedFlag = FALSE;                                                               \
-  __attribute__((constructor)) void wcModuleAttach() {                                             \
-    wcModuleAttachedFlag = wcNotifyLoader(moduleName, entryFn,                                     \
-                                          static_cast<HINSTANCE>(&wcModuleAttachedFlag),           \
-                                          DLL_PROCESS_ATTACH);                                     \
-  }                                                                                                \
-  __attribute__((destructor)) void wcModuleDetach() {                                              \
-    /* A module whose attach failed would not have been loaded: it gets no detach. */             \
-    if (wcModuleAttachedFlag)                                                                      \
-      wcNotifyLoader(moduleName, entryFn, static_cast<HINSTANCE>(&wcModuleAttachedFlag),           \
-                     DLL_PROCESS_DETACH);                                                          \
-  }                                                                                                \
+#define WINCORE_DLL_ENTRY(moduleName, entryFn)                                                   \
+  namespace {                                                                                    \
+  BOOL wcModuleAttachedFlag = FALSE;                                                             \
+  __attribute__((constructor)) void wcModuleAttach() {                                           \
+    wcModuleAttachedFlag = wcNotifyLoader(                                                       \
+        moduleName, entryFn, static_cast<HINSTANCE>(&wcModuleAttachedFlag), DLL_PROCESS_ATTACH); \
+  }                                                                                              \
+  __attribute__((destructor)) void wcModuleDetach() {                                            \
+    /* A module whose attach failed would not have been loaded: it gets no detach. */            \
+    if (wcModuleAttachedFlag)                                                                    \
+      wcNotifyLoader(moduleName, entryFn, static_cast<HINSTANCE>(&wcModuleAttachedFlag),         \
+                     DLL_PROCESS_DETACH);                                                        \
+  }                                                                                              \
   }
