@@ -438,6 +438,32 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
   Destroy(texture);
 }
 
+// A vertex's diffuse word is ARGB, so a red vertex must show red. Off for now:
+// the driver hands the word's bytes (B, G, R, A) to GL as an RGBA colour array
+// and the platform library reads them as R, G, B, A, so red and blue trade
+// places on the screen.
+TEST_F(DriverFrames, DISABLED_VertexColoursKeepTheirChannels) {
+  const ScreenVertex triangle[3] = {{2.25f, 2.25f, 0.5f, 1, kRed},
+                                    {30.25f, 2.25f, 0.5f, 1, kRed},
+                                    {2.25f, 20.25f, 0.5f, 1, kRed}};
+  PdHandle vertices =
+      NewBuffer(PD_RESOURCE_VERTEX_BUFFER, kFvfScreenDiffuse, 0, triangle, sizeof triangle);
+  ASSERT_NE(vertices, nullptr);
+  ASSERT_EQ(Run(Commands()
+                    .ClearRect(kBlack, 0, 0, kWidth, kHeight)
+                    .StreamSource(vertices)
+                    .BeginScene()
+                    .DrawPrimitive(4, 0, 1)
+                    .EndScene()
+                    .Present(back, kWidth, kHeight, kScreenX, kScreenY)
+                    .StreamSource(nullptr)),
+            S_OK);
+  std::vector<uint16_t> frame = PresentedFrame();
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(frame[5 * kWidth + 5], To565(kRed));
+  Destroy(vertices);
+}
+
 // Malformed streams are refused with E_FAIL and nothing past the buffer is
 // read; records before the fault have been carried out.
 TEST_F(DriverFrames, MalformedStreamsAreRefused) {
