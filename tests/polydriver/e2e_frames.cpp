@@ -438,11 +438,10 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
   Destroy(texture);
 }
 
-// A vertex's diffuse word is ARGB, so a red vertex must show red. Off for now:
-// the driver hands the word's bytes (B, G, R, A) to GL as an RGBA colour array
-// and the platform library reads them as R, G, B, A, so red and blue trade
-// places on the screen.
-TEST_F(DriverFrames, DISABLED_VertexColoursKeepTheirChannels) {
+// A vertex's diffuse word is ARGB, so a red vertex must show red: the driver
+// hands the word's bytes (B, G, R, A) to GL as a colour array, which the
+// platform library reads in D3D byte order in the driver's API mode.
+TEST_F(DriverFrames, VertexColoursKeepTheirChannels) {
   const ScreenVertex triangle[3] = {{2.25f, 2.25f, 0.5f, 1, kRed},
                                     {30.25f, 2.25f, 0.5f, 1, kRed},
                                     {2.25f, 20.25f, 0.5f, 1, kRed}};

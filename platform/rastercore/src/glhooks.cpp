@@ -168,13 +168,115 @@ void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLin
   });
 }
 
+namespace {
+
+// The bytes of a client array or of the bound buffer's CPU copy, `length` of them from the
+// array's pointer; NULL when they are not all there.
+const uint8_t* arrayBytes(GLint buffer, const void* pointer, size_t length) {
+  if (buffer == 0)
+    return static_cast<const uint8_t*>(pointer);
+  ContextState* st = currentContextState();
+  BufferShadow* b = st ? findBufferShadow(st->shared, static_cast<GLuint>(buffer)) : nullptr;
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(pointer);
+  if (!b || !b->data || offset > b->size || length > b->size - offset)
+    return nullptr;
+  return b->data + offset;
+}
+
+// One more than the largest index of an indexed draw; 0 when the indices cannot be read.
+GLsizei vertexCountOfIndices(GLsizei count, GLenum type, const void* indices) {
+  if (count <= 0 || (type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_BYTE))
+    return 0;
+  GLint buffer = 0;
+  mesaGl().glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+  const size_t size = type == GL_UNSIGNED_SHORT ? 2 : 1;
+  const uint8_t* bytes = arrayBytes(buffer, indices, static_cast<size_t>(count) * size);
+  if (!bytes)
+    return 0;
+  GLsizei largest = 0;
+  for (GLsizei i = 0; i < count; ++i) {
+    GLsizei index = bytes[i * size];
+    if (size == 2) {
+      uint16_t word;
+      memcpy(&word, bytes + 2 * i, 2);
+      index = word;
+    }
+    largest = index > largest ? index : largest;
+  }
+  return largest + 1;
+}
+
+// In the 3-D driver's API mode (glSetAPIMode 1) a vertex colour is a D3D colour word,
+// stored as the bytes B, G, R, A, where GL reads R, G, B, A. For one draw the colour array
+// is handed to GL as a client array with red and blue exchanged; the application's array
+// is back afterwards.
+class D3DColourOrder {
+ public:
+  explicit D3DColourOrder(GLsizei vertexCount) {
+    ContextState* st = currentContextState();
+    const MesaGl& gl = mesaGl();
+    if (!st || st->lighting.apiMode != 1 || vertexCount <= 0 || !gl.glIsEnabled(GL_COLOR_ARRAY))
+      return;
+    GLint size = 0, type = 0;
+    gl.glGetIntegerv(GL_COLOR_ARRAY_SIZE, &size);
+    gl.glGetIntegerv(GL_COLOR_ARRAY_TYPE, &type);
+    if (size != 4 || type != GL_UNSIGNED_BYTE)
+      return;
+    gl.glGetIntegerv(GL_COLOR_ARRAY_STRIDE, &stride_);
+    gl.glGetIntegerv(GL_COLOR_ARRAY_BUFFER_BINDING, &colourBuffer_);
+    gl.glGetPointerv(GL_COLOR_ARRAY_POINTER, &pointer_);
+    const size_t step = stride_ > 0 ? static_cast<size_t>(stride_) : 4;
+    const size_t count = static_cast<size_t>(vertexCount);
+    const uint8_t* from = arrayBytes(colourBuffer_, pointer_, (count - 1) * step + 4);
+    if (!from)
+      return;
+    swapped_ = static_cast<uint8_t*>(malloc(count * 4));
+    if (!swapped_)
+      return;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* c = from + i * step;
+      uint8_t* to = swapped_ + 4 * i;
+      to[0] = c[2];
+      to[1] = c[1];
+      to[2] = c[0];
+      to[3] = c[3];
+    }
+    gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, swapped_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
+  }
+  ~D3DColourOrder() {
+    if (!swapped_)
+      return;
+    const MesaGl& gl = mesaGl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(colourBuffer_));
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, stride_, pointer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
+    free(swapped_);
+  }
+  D3DColourOrder(const D3DColourOrder&) = delete;
+  D3DColourOrder& operator=(const D3DColourOrder&) = delete;
+
+ private:
+  uint8_t* swapped_ = nullptr;
+  GLint stride_ = 0;
+  GLint colourBuffer_ = 0;
+  GLint arrayBuffer_ = 0;
+  void* pointer_ = nullptr;
+};
+
+}  // namespace
+
 void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   syncPendingStorage();
+  const D3DColourOrder colours(first >= 0 && count > 0 ? first + count : 0);
   forwardGl("glDrawArrays", mesaGl().glDrawArrays, mode, first, count);
 }
 
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
   syncPendingStorage();
+  const D3DColourOrder colours(vertexCountOfIndices(count, type, indices));
   forwardGl("glDrawElements", mesaGl().glDrawElements, mode, count, type, indices);
 }
 
