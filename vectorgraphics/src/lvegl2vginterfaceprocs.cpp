@@ -341,27 +341,50 @@ int vgiAllocNewSurface(uintptr_t /*ignored*/, void* surface, intptr_t width, int
   return 1;
 }
 
+namespace {
+
+// What the window and pbuffer allocators share before they make their EGL
+// surface: the records, configuration 4 and the parsed attributes.
+struct SurfaceStart {
+  VGEGLSurface* record;
+  VGEGLDisplay* vgDisplay;
+  EGLConfig config;
+  SurfaceColorSpace space;
+};
+
+bool StartSurface(void* display, void* surface, const EGLint* attributes, SurfaceKind kind,
+                  EGLint* error, SurfaceStart* out) {
+  out->record = SurfaceOf(surface);
+  out->vgDisplay = DisplayOf(display);
+  if (!out->record || !out->vgDisplay) {
+    SetError(error, EGL_BAD_PARAMETER);
+    return false;
+  }
+  out->record->displayRecord = display;
+  if (!ChooseVectorConfig(display, &out->config)) {
+    SetError(error, EGL_BAD_CONFIG);
+    return false;
+  }
+  if (!ParseSurfaceAttributes(attributes, kind, &out->space)) {
+    SetError(error, EGL_BAD_ATTRIBUTE);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int vgiAllocWindowSurface(void* display, void* /*config*/, void* surface, intptr_t width,
                           intptr_t height, const EGLint* attributes, EGLint* error) {
-  VGEGLSurface* record = SurfaceOf(surface);
-  VGEGLDisplay* vgDisplay = DisplayOf(display);
-  if (!record || !vgDisplay) {
-    SetError(error, EGL_BAD_PARAMETER);
+  SurfaceStart start;
+  if (!StartSurface(display, surface, attributes, WINDOW_SURFACE, error, &start))
     return 0;
-  }
-  record->displayRecord = display;
+  VGEGLSurface* record = start.record;
+  VGEGLDisplay* vgDisplay = start.vgDisplay;
+  const EGLConfig config = start.config;
+  const SurfaceColorSpace space = start.space;
   EGLNativeWindowType window =
       static_cast<EGLNativeWindowType>(Word(surface, LV_SURFACE_WORD_WINDOW));
-  EGLConfig config;
-  if (!ChooseVectorConfig(display, &config)) {
-    SetError(error, EGL_BAD_CONFIG);
-    return 0;
-  }
-  SurfaceColorSpace space;
-  if (!ParseSurfaceAttributes(attributes, WINDOW_SURFACE, &space)) {
-    SetError(error, EGL_BAD_ATTRIBUTE);
-    return 0;
-  }
   {
     lvEGLApiBracket bracket;
     record->eglSurface = eglCreateWindowSurface(EGLDisplayOf(display), config, window, NULL);
@@ -384,23 +407,13 @@ int vgiAllocWindowSurface(void* display, void* /*config*/, void* surface, intptr
 
 int vgiAllocPBufferSurface(void* display, void* /*config*/, void* surface, intptr_t width,
                            intptr_t height, const EGLint* attributes, EGLint* error) {
-  VGEGLSurface* record = SurfaceOf(surface);
-  VGEGLDisplay* vgDisplay = DisplayOf(display);
-  if (!record || !vgDisplay) {
-    SetError(error, EGL_BAD_PARAMETER);
+  SurfaceStart start;
+  if (!StartSurface(display, surface, attributes, PBUFFER_SURFACE, error, &start))
     return 0;
-  }
-  record->displayRecord = display;
-  EGLConfig config;
-  if (!ChooseVectorConfig(display, &config)) {
-    SetError(error, EGL_BAD_CONFIG);
-    return 0;
-  }
-  SurfaceColorSpace space;
-  if (!ParseSurfaceAttributes(attributes, PBUFFER_SURFACE, &space)) {
-    SetError(error, EGL_BAD_ATTRIBUTE);
-    return 0;
-  }
+  VGEGLSurface* record = start.record;
+  VGEGLDisplay* vgDisplay = start.vgDisplay;
+  const EGLConfig config = start.config;
+  const SurfaceColorSpace space = start.space;
   // The surface image is held in memory: its size must be one the library
   // can store.
   if (width < 1 || height < 1 || width > LV_MAX_IMAGE_SIDE || height > LV_MAX_IMAGE_SIDE ||
