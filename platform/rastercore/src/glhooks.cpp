@@ -168,6 +168,8 @@ void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLin
   });
 }
 
+}  // extern "C"
+
 namespace {
 
 // The bytes of a client array or of the bound buffer's CPU copy, `length` of them from the
@@ -212,10 +214,16 @@ GLsizei vertexCountOfIndices(GLsizei count, GLenum type, const void* indices) {
 // is back afterwards.
 class D3DColourOrder {
  public:
-  explicit D3DColourOrder(GLsizei vertexCount) {
+  // `vertexCount` is asked only when the colours need exchanging, so draws outside the
+  // driver's mode pay for no index scan.
+  template <typename VertexCount>
+  explicit D3DColourOrder(VertexCount vertexCountOf) {
     ContextState* st = currentContextState();
     const MesaGl& gl = mesaGl();
-    if (!st || st->lighting.apiMode != 1 || vertexCount <= 0 || !gl.glIsEnabled(GL_COLOR_ARRAY))
+    if (!st || st->lighting.apiMode != 1 || !gl.glIsEnabled(GL_COLOR_ARRAY))
+      return;
+    const GLsizei vertexCount = vertexCountOf();
+    if (vertexCount <= 0)
       return;
     GLint size = 0, type = 0;
     gl.glGetIntegerv(GL_COLOR_ARRAY_SIZE, &size);
@@ -268,15 +276,17 @@ class D3DColourOrder {
 
 }  // namespace
 
+extern "C" {
+
 void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   syncPendingStorage();
-  const D3DColourOrder colours(first >= 0 && count > 0 ? first + count : 0);
+  const D3DColourOrder colours([&] { return first >= 0 && count > 0 ? first + count : 0; });
   forwardGl("glDrawArrays", mesaGl().glDrawArrays, mode, first, count);
 }
 
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
   syncPendingStorage();
-  const D3DColourOrder colours(vertexCountOfIndices(count, type, indices));
+  const D3DColourOrder colours([&] { return vertexCountOfIndices(count, type, indices); });
   forwardGl("glDrawElements", mesaGl().glDrawElements, mode, count, type, indices);
 }
 
