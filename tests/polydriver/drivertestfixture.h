@@ -11,71 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "commandbuffer.h"
 #include "driverentry.h"
 
 namespace drivertest {
 
 using namespace polydriver;
-
-// Builds the runtime's command buffer: records of {u8 opcode, u8 reserved,
-// u16 count} followed by the items, laid out field by field (handles as
-// machine words).
-class CommandBuffer {
- public:
-  CommandBuffer& Record(uint8_t opcode, uint16_t count) {
-    bytes_.push_back(opcode);
-    bytes_.push_back(0);
-    bytes_.push_back(static_cast<uint8_t>(count));
-    bytes_.push_back(static_cast<uint8_t>(count >> 8));
-    return *this;
-  }
-  CommandBuffer& U32(uint32_t value) { return Raw(&value, 4); }
-  CommandBuffer& U16(uint16_t value) { return Raw(&value, 2); }
-  CommandBuffer& F32(float value) { return Raw(&value, 4); }
-  CommandBuffer& Handle(const void* handle) { return Raw(&handle, sizeof handle); }
-  CommandBuffer& Word(uintptr_t value) { return Raw(&value, sizeof value); }
-  CommandBuffer& Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return U32(left).U32(top).U32(right).U32(bottom);
-  }
-  CommandBuffer& Raw(const void* data, size_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
-    return *this;
-  }
-
-  // Common single-item records.
-  CommandBuffer& BeginScene() { return Record(0, 0); }
-  CommandBuffer& EndScene() { return Record(1, 0); }
-  CommandBuffer& RenderState(uint32_t state, uint32_t value) {
-    return Record(6, 1).U32(state).U32(value);
-  }
-  CommandBuffer& RenderStateFloat(uint32_t state, float value) {
-    return Record(6, 1).U32(state).F32(value);
-  }
-  CommandBuffer& StageState(uint16_t stage, uint16_t state, uintptr_t value) {
-    return Record(12, 1).U16(stage).U16(state).Word(value);
-  }
-  CommandBuffer& RenderTarget(const void* target, const void* depthStencil) {
-    return Record(5, 1).Handle(target).Handle(depthStencil);
-  }
-  CommandBuffer& StreamSource(uint32_t stream, const void* buffer) {
-    return Record(18, 1).U32(stream).Handle(buffer).U32(0);
-  }
-  CommandBuffer& Indices(const void* buffer) { return Record(19, 1).Handle(buffer).U32(0); }
-  // A transform item: type, 16 values (GL order), value format 30.
-  CommandBuffer& Transform(uint32_t type, const float* m) {
-    Record(7, 1).U32(type);
-    for (int i = 0; i < 16; ++i)
-      F32(m[i]);
-    return U32(30);
-  }
-
-  const uint8_t* Data() const { return bytes_.data(); }
-  size_t Size() const { return bytes_.size(); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 class DriverTest : public ::testing::Test {
  protected:

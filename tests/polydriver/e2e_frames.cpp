@@ -12,71 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "commandbuffer.h"
+
 namespace {
 
-// The runtime's command buffer: records of {u8 opcode, u8 reserved, u16
-// count}, then the items field by field, handles as machine words.
-class Commands {
- public:
-  Commands& Record(uint8_t opcode, uint16_t count) {
-    const uint8_t header[4] = {opcode, 0, static_cast<uint8_t>(count),
-                               static_cast<uint8_t>(count >> 8)};
-    return Raw(header, 4);
-  }
-  Commands& U32(uint32_t value) { return Raw(&value, 4); }
-  Commands& U16(uint16_t value) { return Raw(&value, 2); }
-  Commands& F32(float value) { return Raw(&value, 4); }
-  Commands& Word(uintptr_t value) { return Raw(&value, sizeof value); }
-  Commands& Handle(const void* handle) { return Word(reinterpret_cast<uintptr_t>(handle)); }
-  Commands& Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return U32(l).U32(t).U32(r).U32(b); }
-  Commands& Raw(const void* data, size_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
-    return *this;
-  }
-
-  Commands& BeginScene() { return Record(0, 0); }
-  Commands& EndScene() { return Record(1, 0); }
-  Commands& RenderState(uint32_t state, uint32_t value) {
-    return Record(6, 1).U32(state).U32(value);
-  }
-  Commands& RenderTarget(const void* target) { return Record(5, 1).Handle(target).Handle(nullptr); }
-  Commands& StageState(uint16_t stage, uint16_t state, uintptr_t value) {
-    return Record(12, 1).U16(stage).U16(state).Word(value);
-  }
-  Commands& StreamSource(const void* buffer) { return Record(18, 1).U32(0).Handle(buffer).U32(0); }
-  Commands& Indices(const void* buffer) { return Record(19, 1).Handle(buffer).U32(0); }
-  Commands& Transform(uint32_t type, const float* m) {
-    Record(7, 1).U32(type);
-    for (int i = 0; i < 16; ++i)
-      F32(m[i]);
-    return U32(D3DMFMT_D3DMVALUE_FLOAT);
-  }
-  // Clears the colour of one rectangle.
-  Commands& ClearRect(uint32_t argb, int32_t l, int32_t t, int32_t r, int32_t b) {
-    return Record(4, 1).U32(1).U32(argb).F32(1.0f).U32(0).U32(1).Rect(l, t, r, b);
-  }
-  Commands& DrawPrimitive(uint32_t type, uint32_t start, uint32_t count) {
-    return Record(16, 1).U32(type).U32(start).U32(count);
-  }
-  Commands& DrawIndexed(uint32_t type, uint32_t vertices, uint32_t startIndex, uint32_t count) {
-    return Record(17, 1).U32(type).U32(0).U32(vertices).U32(startIndex).U32(count).U32(0);
-  }
-  // Presents the whole of `source` at (x, y) on the screen, clipped to the screen.
-  Commands& Present(const void* source, int32_t w, int32_t h, int32_t x, int32_t y) {
-    return Record(2, 1)
-        .Handle(source)
-        .Rect(0, 0, w, h)
-        .Rect(x, y, x + w, y + h)
-        .U32(1)
-        .Rect(0, 0, 4096, 4096);
-  }
-
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+using Commands = drivertest::CommandBuffer;
 
 struct ScreenVertex {
   float x, y, z, rhw;
@@ -155,7 +95,7 @@ class DriverFrames : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(Run(Commands()
-                      .RenderTarget(back)
+                      .RenderTarget(back, nullptr)
                       .RenderState(7, 1)    // no culling
                       .RenderState(0, 3)    // solid
                       .RenderState(1, 1)),  // flat
@@ -328,12 +268,12 @@ TEST_F(DriverFrames, FlatTrianglesCoverThePixelsInsideTheirEdges) {
   ASSERT_NE(vertices, nullptr);
   ASSERT_EQ(Run(Commands()
                     .ClearRect(kBlack, 0, 0, kWidth, kHeight)
-                    .StreamSource(vertices)
+                    .StreamSource(0, vertices)
                     .BeginScene()
                     .DrawPrimitive(4, 0, 2)  // a list of two triangles
                     .EndScene()
                     .Present(back, kWidth, kHeight, kScreenX, kScreenY)
-                    .StreamSource(nullptr)),
+                    .StreamSource(0, nullptr)),
             S_OK);
   auto expected = [](int x, int y, const void* what) -> uint16_t {
     const ScreenVertex* t = static_cast<const ScreenVertex*>(what);
@@ -359,14 +299,14 @@ TEST_F(DriverFrames, IndexedQuadFillsItsRectangle) {
   ASSERT_NE(indices, nullptr);
   ASSERT_EQ(Run(Commands()
                     .ClearRect(kBlack, 0, 0, kWidth, kHeight)
-                    .StreamSource(vertices)
+                    .StreamSource(0, vertices)
                     .Indices(indices)
                     .BeginScene()
                     .DrawIndexed(4, 4, 0, 2)
                     .EndScene()
                     .Present(back, kWidth, kHeight, kScreenX, kScreenY)
                     .Indices(nullptr)
-                    .StreamSource(nullptr)),
+                    .StreamSource(0, nullptr)),
             S_OK);
   // Centres from (10.5, 6.5) to (49.5, 20.5).
   auto expected = [](int x, int y, const void*) -> uint16_t {
@@ -406,7 +346,7 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
   ASSERT_NE(vertices, nullptr);
   ASSERT_EQ(Run(Commands()
                     .ClearRect(kBlack, 0, 0, kWidth, kHeight)
-                    .StreamSource(vertices)
+                    .StreamSource(0, vertices)
                     .StageState(0, 8, 1)   // wrap u
                     .StageState(0, 9, 1)   // wrap v
                     .StageState(0, 11, 1)  // point magnification
@@ -421,7 +361,7 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
                     .EndScene()
                     .Present(back, kWidth, kHeight, kScreenX, kScreenY)
                     .StageState(0, 0, 0)
-                    .StreamSource(nullptr)),
+                    .StreamSource(0, nullptr)),
             S_OK);
   std::vector<uint16_t> frame = PresentedFrame();
   ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth * kHeight));
@@ -450,12 +390,12 @@ TEST_F(DriverFrames, VertexColoursKeepTheirChannels) {
   ASSERT_NE(vertices, nullptr);
   ASSERT_EQ(Run(Commands()
                     .ClearRect(kBlack, 0, 0, kWidth, kHeight)
-                    .StreamSource(vertices)
+                    .StreamSource(0, vertices)
                     .BeginScene()
                     .DrawPrimitive(4, 0, 1)
                     .EndScene()
                     .Present(back, kWidth, kHeight, kScreenX, kScreenY)
-                    .StreamSource(nullptr)),
+                    .StreamSource(0, nullptr)),
             S_OK);
   std::vector<uint16_t> frame = PresentedFrame();
   ASSERT_FALSE(frame.empty());
