@@ -21,6 +21,7 @@
 #include "lvimage.h"
 #include "lvpixelformat.h"
 #include "lvsamplebuffer.h"
+#include "lvtestsupport.h"
 
 namespace {
 
@@ -139,19 +140,7 @@ class RenderMaskTest : public ::testing::Test {
   // A target on a GL ES pbuffer that the target image records as its EGL
   // surface, so that drawing into it takes the GL route.
   void BindGLTarget() {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    ASSERT_TRUE(eglChooseConfig(display, want, &config, 1, &count));
-    const EGLint size[] = {EGL_WIDTH, kW, EGL_HEIGHT, kH, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    ASSERT_NE(surface, EGL_NO_SURFACE);
-    eglBindAPI(EGL_OPENGL_ES_API);
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    ASSERT_NE(glContext, EGL_NO_CONTEXT);
-    ASSERT_TRUE(eglMakeCurrent(display, surface, surface, glContext));
+    ASSERT_NO_FATAL_FAILURE(lvtest::MakePbufferCurrent(kW, kH, &display, &surface, &glContext));
     lvImage* image = lvImage::CreateSurfaceImage(lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16),
                                                  kW, kH, 0, false);
     ASSERT_NE(image, nullptr);

@@ -23,6 +23,7 @@
 #include "lvpath.h"
 #include "lvpixelformat.h"
 #include "lvsamplebuffer.h"
+#include "lvtestsupport.h"
 
 namespace drawtest {
 
@@ -68,19 +69,7 @@ class DrawPathTest : public ::testing::Test {
   void BindGLTarget(int w, int h) {
     width = w;
     height = h;
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    ASSERT_TRUE(eglChooseConfig(display, want, &config, 1, &count));
-    const EGLint size[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    ASSERT_NE(surface, EGL_NO_SURFACE);
-    eglBindAPI(EGL_OPENGL_ES_API);
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    ASSERT_NE(glContext, EGL_NO_CONTEXT);
-    ASSERT_TRUE(eglMakeCurrent(display, surface, surface, glContext));
+    ASSERT_NO_FATAL_FAILURE(lvtest::MakePbufferCurrent(w, h, &display, &surface, &glContext));
     glClearColorx(0, 0, 0, 1 << 16);
     glClear(GL_COLOR_BUFFER_BIT);
     lvImage* image = lvImage::CreateSurfaceImage(Format565(), w, h, 0, false);

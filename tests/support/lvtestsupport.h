@@ -69,6 +69,25 @@ inline int LogIndex(const char* name) {
   return -1;
 }
 
+// Makes a w x h pbuffer on configuration 4 with a new GL ES context current on
+// it; call under ASSERT_NO_FATAL_FAILURE.
+inline void MakePbufferCurrent(int w, int h, EGLDisplay* display, EGLSurface* surface,
+                               EGLContext* context) {
+  *display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  ASSERT_TRUE(eglInitialize(*display, nullptr, nullptr));
+  const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  ASSERT_TRUE(eglChooseConfig(*display, want, &config, 1, &count));
+  const EGLint size[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
+  *surface = eglCreatePbufferSurface(*display, config, size);
+  ASSERT_NE(*surface, EGL_NO_SURFACE);
+  eglBindAPI(EGL_OPENGL_ES_API);
+  *context = eglCreateContext(*display, config, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(*context, EGL_NO_CONTEXT);
+  ASSERT_TRUE(eglMakeCurrent(*display, *surface, *surface, *context));
+}
+
 // A pbuffer on configuration 4 with a GL ES context and a drawing context
 // current on it. MakeSurface can be called again for a surface of another size
 // (the same GL and drawing contexts move to it).
