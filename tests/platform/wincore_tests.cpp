@@ -49,8 +49,9 @@ TEST(LocalHeap, BlocksAre16AlignedThroughAllocAndReAlloc) {
     EXPECT_TRUE(Is16Aligned(block)) << "reallocated to " << bytes;
     EXPECT_EQ(LocalSize(block), bytes);
     EXPECT_EQ(static_cast<unsigned char*>(block)[0], 0x5A);
-    if (bytes > before)
+    if (bytes > before) {
       EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0) << "grown to " << bytes;
+    }
   }
   LocalFree(block);
   for (HLOCAL b : live)
