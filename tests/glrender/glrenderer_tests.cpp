@@ -59,8 +59,9 @@ TEST_F(GLRenderer, FlatColorMatchesTheSoftwareRoute) {
       for (int x = 0; x < width; ++x) {
         const bool inside = x + 0.5 >= q.x0 && x + 0.5 < q.x1 && y + 0.5 >= q.y0 && y + 0.5 < q.y1;
         ASSERT_EQ(At(sw, x, y), inside ? red : blue) << "software " << x << "," << y;
-        if (CentreCover(x + 0.5, y + 0.5, q.x0, q.y0, q.x1, q.y1) != Cover::OnEdge)
+        if (CentreCover(x + 0.5, y + 0.5, q.x0, q.y0, q.x1, q.y1) != Cover::OnEdge) {
           ASSERT_EQ(At(gl, x, y), At(sw, x, y)) << "GL " << x << "," << y;
+        }
       }
   }
 }
