@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "lvtessellator.h"
@@ -353,18 +354,39 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
   }
 }
 
-// The sweep's indexed searches (pass 1's pruning heap and copy index, pass
-// 2's ordered sweep line) against its plain linear ones, on seeded random
-// input of many kinds: the triangles and the strip must be the same, word
-// for word. Repeated contours and shared end points are common, so that
-// segment copies, coincident edges and events on edges all occur; wide flat
-// polygons keep hundreds of edges on the sweep line at once; stacked copies
+// Triangles equal word for word, and strips of the same length.
+void ExpectSameOutput(lvStripTessellator& a, lvStripTessellator& b, const std::string& where) {
+  const lvArray2<lvTriangle, false>& ta = a.Triangles();
+  const lvArray2<lvTriangle, false>& tb = b.Triangles();
+  ASSERT_EQ(ta.Size(), tb.Size()) << where;
+  for (int i = 0; i < ta.Size(); ++i) {
+    const lvVector2 va[3] = {ta[i].v0, ta[i].v1, ta[i].v2};
+    const lvVector2 vb[3] = {tb[i].v0, tb[i].v1, tb[i].v2};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(va[k].x.Raw(), vb[k].x.Raw()) << where << " triangle " << i;
+      ASSERT_EQ(va[k].y.Raw(), vb[k].y.Raw()) << where << " triangle " << i;
+    }
+  }
+  a.StripTriangles();
+  b.StripTriangles();
+  ASSERT_EQ(a.GetStripVertexCount(), b.GetStripVertexCount()) << where;
+}
+
+// The sweep's indexes (pass 1's pruning heap, copy index, interval tree and
+// hot pixel tree, pass 2's ordered sweep line), used from the start and as
+// the adaptive searches take them up, against its plain linear searches, on
+// seeded random input of many kinds: the triangles and the strip must be the
+// same, word for word. Repeated contours and shared end points are common,
+// so that segment copies, coincident edges and events on edges all occur;
+// wide flat polygons keep hundreds of edges active at once; stacked copies
 // put interior edges (filled on both sides) between an event and the
 // boundary above it; a large group is snapped on the coarse grid.
 TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
-  lvStripTessellator indexed;
   lvStripTessellator linear;
-  linear.UseLinearSearches(true);
+  lvStripTessellator indexed;
+  lvStripTessellator adaptive;
+  linear.UseSearches(kSearchesLinear);
+  indexed.UseSearches(kSearchesIndexed);
   std::mt19937 rng(4711);
   struct Family {
     const char* name;
@@ -396,22 +418,15 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
           contours.push_back(k % 2 && rng() % 2 ? Reversed(polygon) : polygon);
       }
       for (int mode : {kNonZero, kEvenOdd}) {
-        Tessellate(indexed, contours, mode);
         Tessellate(linear, contours, mode);
-        const lvArray2<lvTriangle, false>& a = indexed.Triangles();
-        const lvArray2<lvTriangle, false>& b = linear.Triangles();
-        ASSERT_EQ(a.Size(), b.Size()) << f.name << " run " << run << " mode " << mode;
-        for (int i = 0; i < a.Size(); ++i) {
-          const lvVector2 va[3] = {a[i].v0, a[i].v1, a[i].v2};
-          const lvVector2 vb[3] = {b[i].v0, b[i].v1, b[i].v2};
-          for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(va[k].x.Raw(), vb[k].x.Raw()) << f.name << " run " << run << " " << i;
-            ASSERT_EQ(va[k].y.Raw(), vb[k].y.Raw()) << f.name << " run " << run << " " << i;
-          }
-        }
-        indexed.StripTriangles();
-        linear.StripTriangles();
-        ASSERT_EQ(indexed.GetStripVertexCount(), linear.GetStripVertexCount()) << f.name;
+        Tessellate(indexed, contours, mode);
+        Tessellate(adaptive, contours, mode);
+        std::string where =
+            std::string(f.name) + " run " + std::to_string(run) + " mode " + std::to_string(mode);
+        ExpectSameOutput(indexed, linear, where + " indexed");
+        ExpectSameOutput(adaptive, linear, where + " adaptive");
+        if (HasFatalFailure())
+          return;
       }
     }
   }

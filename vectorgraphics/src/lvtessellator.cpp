@@ -93,7 +93,7 @@ lvTessellator::lvTessellator()
       mode(0),
       contourCounter(0),
       outOfMemory(false),
-      linearSearches(false) {
+      searches(kSearchesAdaptive) {
   if (core && !core->IsValid()) {
     delete core;
     core = NULL;
@@ -458,7 +458,7 @@ void lvTessellator::TessellateGroup() {
       return;
     }
     engine = temporary;
-    engine->UseLinearSearches(linearSearches);
+    engine->UseSearches(searches);
   }
   savedPoints = points;
   if (savedPoints.Size() != points.Size())

@@ -56,12 +56,12 @@ class lvTessellator : public lvHeapObject {
 
   const lvArray2<lvTriangle, false>& Triangles() const { return triangles; }
   int Mode() const { return mode; }
-  // Tests only: the sweep's plain linear searches, which give the same
-  // triangles as the indexed ones (see lvSweepTriangulator).
-  void UseLinearSearches(bool linear) {
-    linearSearches = linear;
+  // Tests only: how the sweep searches (see lvSweepSearches); every choice
+  // gives the same triangles.
+  void UseSearches(lvSweepSearches choice) {
+    searches = choice;
     if (core)
-      core->UseLinearSearches(linear);
+      core->UseSearches(choice);
   }
 
  protected:
@@ -86,7 +86,7 @@ class lvTessellator : public lvHeapObject {
   int mode;
   int contourCounter;
   bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
-  bool linearSearches;              // tests only: see UseLinearSearches
+  lvSweepSearches searches;         // tests only: see UseSearches
   lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
   // Working lists of TessellateGroup, kept so that groups reuse memory.
   lvTessList<lvTriangle> found;
