@@ -94,6 +94,8 @@ class lvTessellator : public lvHeapObject {
   lvTessList<const lvTessVertex*> recordVertices;
 };
 
+class TriangleStripper;
+
 class lvStripTessellator final : public lvTessellator {
  public:
   lvStripTessellator();
@@ -106,6 +108,7 @@ class lvStripTessellator final : public lvTessellator {
 
  private:
   lvArray2<lvVector2>* strip;
+  TriangleStripper* stripper;  // kept so that strips reuse its storage
 };
 
 // Orientation of a contour: +1 counter-clockwise, -1 clockwise, 0 when it
