@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when missing (run as root).
-# With --m32 also the i386 multiarch packages of the 32-bit build.
+# With --m32 also the i386 multiarch packages of the 32-bit build; with --bench
+# also the peers the benchmarks compare against (cairo, AGG).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
@@ -12,6 +13,9 @@ if [[ "${1:-}" == "--m32" ]]; then
   fi
   packages+=(g++-multilib libgles-dev:i386 libegl-dev:i386 libgl1-mesa-dri:i386 libegl-mesa0:i386
              libgtest-dev:i386 libgmock-dev:i386 libpng-dev:i386)
+fi
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libcairo2-dev libagg-dev)
 fi
 
 missing=()

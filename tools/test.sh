@@ -20,7 +20,7 @@ case "$mode" in
       -DCMAKE_CXX_FLAGS="-m32 -msse2 -mfpmath=sse" -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_BUILD_BENCH=OFF -DLV_BUILD_EXAMPLES=OFF ;;
   --plain)
-    "$root/tools/setup.sh"
+    "$root/tools/setup.sh" --bench
     dir="$root/build"
     "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
   *) echo "usage: tools/test.sh [--sanitize|--m32|--plain]" >&2; exit 2 ;;
