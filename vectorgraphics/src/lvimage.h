@@ -113,6 +113,27 @@ class lvImage : public lvHeapObject {
   void ReadMaskValue(lvNumber& out, int x, int y) const;
   void WriteMaskValue(int x, int y, lvNumber value);
 
+  // --- Runs of pixel words (lvimagerows.cpp), for bulk work that needs no
+  // colour per pixel. Coordinates as for ReadPixel; the caller keeps the run
+  // inside an image that has storage.
+  void ReadBitsRow(int x, int y, int count, uint32_t* out) const;
+  // Writes a run of pixel words and marks the pixels changed.
+  void WriteBitsRow(int x, int y, int count, const uint32_t* bits);
+  // Sets every pixel of the rectangle (clipped to the image) to one pixel
+  // word and marks the pixels changed; the GL texture cache is left alone.
+  void FillBits(int x, int y, int w, int h, uint32_t bits);
+  // Address of pixel (x, y) for writing, for pixels of whole bytes; NULL
+  // without storage. Whoever writes through it calls PixelsChanged after.
+  uint8_t* MutablePixelAddress(int x, int y) {
+    return data ? RowAddress(y) + static_cast<ptrdiff_t>(x + offsetX) * (format.bitsPerPixel / 8)
+                : NULL;
+  }
+  // Marks every mip chain over this storage stale (the pixels changed).
+  void PixelsChanged();
+  // Counts the changes of the pixels of this storage (any image over it):
+  // equal counts mean no pixel was written in between.
+  uint64_t GetStorageGeneration() const { return storageRoot->storageGeneration; }
+
   // --- Clears and copies.
   void Clear(const lvColor& c, int x, int y, int w, int h);
   void ClearSoftware(const lvColor& c, int x, int y, int w, int h);
@@ -209,8 +230,6 @@ class lvImage : public lvHeapObject {
   uint8_t* RowAddress(int y) const;
   uint32_t ReadBits(int x, int y) const;
   void WriteBits(int x, int y, uint32_t bits);
-  // Marks every mip chain over this storage stale (the pixels changed).
-  void PixelsChanged();
   void ReleaseMipmaps();
   // Residency helpers (lvimageresidency.cpp).
   void CopyToTexels(uint16_t* texels, int texelsPerRow) const;

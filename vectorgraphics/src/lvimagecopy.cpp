@@ -74,11 +74,7 @@ void lvImage::ClearSoftware(const lvColor& c, int x, int y, int w, int h) {
   lvColor value(c);
   value.Clamp();
   value.Convert(format.flags);
-  const uint32_t bits = value.Pack(format);
-  for (int row = region.y; row < region.y + region.height; ++row)
-    for (int col = region.x; col < region.x + region.width; ++col)
-      WriteBits(col, row, bits);
-  PixelsChanged();
+  FillBits(region.x, region.y, region.width, region.height, value.Pack(format));
   ReleaseTexture();
 }
 

@@ -77,6 +77,16 @@ class lvRasterSpanSink {
   ~lvRasterSpanSink() {}
 };
 
+// The shading sink: every pixel of a span goes through the pixel pipe.
+class lvPixelPipeSpanSink : public lvRasterSpanSink {
+ public:
+  explicit lvPixelPipeSpanSink(lvPixelPipe* shading) : pipe(shading) {}
+  void CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) override;
+
+ private:
+  lvPixelPipe* pipe;
+};
+
 // Each edge list holds fewer elements than this.
 enum { LV_MAX_RASTER_EDGES = 0x80000 };
 
@@ -105,6 +115,13 @@ class lvRasterizer {
   // dirty rectangle.
   void Setup(int x, int y, int width, int height, int rule, lvPixelPipe* pixelPipe,
              uint32_t* coverage);
+  // Coverage mode with a buffer that holds only the window (x, y, width,
+  // height) of the viewport, in rows of `width` words from (x, y): spans are
+  // written as before where they fall inside it, and one that reaches outside
+  // is not written but recorded (CoverageWindowOverflowed). Setup resets the
+  // window to the whole viewport.
+  void SetCoverageWindow(int x, int y, int width, int height);
+  bool CoverageWindowOverflowed() const { return coverageOverflow; }
   // A strip built elsewhere, with the matrix GL is to apply; not owned.
   void SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix);
   // Draws: the GL route when the current context's useGL is set, else the
@@ -173,6 +190,8 @@ class lvRasterizer {
   lvPixelPipe* pipe;         // not owned
   uint32_t* coverageBuffer;  // not owned
   bool textureEnvModulate;   // set by the GL renderer: GL_MODULATE or GL_REPLACE
+  lvRect coverageWindow;     // the part of the viewport coverageBuffer holds
+  bool coverageOverflow;     // a span reached outside coverageWindow
 
  private:
   void ResetBounds();

@@ -239,49 +239,46 @@ void lvRasterizer::CoverSpans(lvRasterSpanSink& sink) {
 
 namespace {
 
-// Coverage mode: sample masks ORed into the caller's buffer of
-// viewport-width rows, so overlapping pieces count each sample once.
+// Coverage mode: sample masks ORed into the caller's buffer, so overlapping
+// pieces count each sample once. The buffer holds the window's rows; a span
+// reaching outside the window is recorded and not written.
 class CoverageBufferSink : public lvRasterSpanSink {
  public:
-  CoverageBufferSink(uint32_t* masks, int originX, int originY, int rowWidth)
-      : buffer(masks), x(originX), y(originY), width(rowWidth) {}
+  CoverageBufferSink(uint32_t* masks, const lvRect& holds, bool* outside)
+      : buffer(masks), window(holds), overflow(outside) {}
   void CoverSpan(int row, int x0, int x1, lvNumber, uint32_t sampleMask) override {
-    uint32_t* line = buffer + static_cast<ptrdiff_t>(row - y) * width - x;
+    if (row < window.y || row >= window.y + window.height || x0 < window.x ||
+        x1 > window.x + window.width) {
+      *overflow = true;
+      return;
+    }
+    uint32_t* line = buffer + static_cast<ptrdiff_t>(row - window.y) * window.width - window.x;
     for (int px = x0; px < x1; ++px)
       line[px] |= sampleMask;
   }
 
  private:
   uint32_t* buffer;
-  int x;
-  int y;
-  int width;
-};
-
-// Shading mode: every covered pixel goes through the pixel pipe.
-class PixelPipeSink : public lvRasterSpanSink {
- public:
-  explicit PixelPipeSink(lvPixelPipe* shading) : pipe(shading) {}
-  void CoverSpan(int row, int x0, int x1, lvNumber coverage, uint32_t sampleMask) override {
-    for (int px = x0; px < x1; ++px)
-      pipe->ProcessPixel(px, row, coverage, sampleMask);
-  }
-
- private:
-  lvPixelPipe* pipe;
+  lvRect window;
+  bool* overflow;
 };
 
 }  // namespace
 
+void lvPixelPipeSpanSink::CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
+  for (int px = x0; px < x1; ++px)
+    pipe->ProcessPixel(px, y, coverage, sampleMask);
+}
+
 void lvRasterizer::FillSoftware() {
   if (coverageBuffer) {
-    CoverageBufferSink sink(coverageBuffer, viewportX, viewportY, viewportWidth);
+    CoverageBufferSink sink(coverageBuffer, coverageWindow, &coverageOverflow);
     CoverSpans(sink);
     return;
   }
   DEBUGCHK(pipe != NULL);
   if (pipe) {
-    PixelPipeSink sink(pipe);
+    lvPixelPipeSpanSink sink(pipe);
     CoverSpans(sink);
   }
 }
