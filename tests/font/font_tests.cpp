@@ -563,6 +563,33 @@ TEST_F(FontTest, GlyphEditsReleaseCachedRuns) {
   }
 }
 
+// Whichever allocation of a run's composition fails, the run route lists at most
+// its one run image and leaks nothing; once memory is back the run draws right.
+TEST_F(FontTest, RunRouteSurvivesMemoryFailures) {
+  const VGfloat advance[2] = {3, 0};
+  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 1, 0, 0), kZero, advance);
+  const VGuint run[2] = {1, 1};
+  const int images = ctx->imageSet->Size();
+  for (long successes = 0; successes < 30; ++successes) {
+    SCOPED_TRACE(successes);
+    ClearTarget();
+    SetOrigin(4, 5);
+    wcFailAllocationsAfter(successes);
+    vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    wcFailAllocationsAfter(-1);
+    vgGetError();
+    ExpectOrigin(10, 5);
+    EXPECT_LE(ctx->imageSet->Size(), images + 1);
+    FontObject()->ReleaseCachedRuns();
+    EXPECT_EQ(ctx->imageSet->Size(), images);
+  }
+  ClearTarget();
+  SetOrigin(4, 5);
+  vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+  ExpectOnlyRects({{4, 5, 6, 7, 255, 0, 0}, {7, 5, 9, 7, 255, 0, 0}});
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+}
+
 TEST_F(FontTest, RunImageSizeAndCacheReplacement) {
   const VGfloat advance[2] = {12, 0};
   VGImage glyphImage = SolidImage(10, 10, 1, 1, 1);
