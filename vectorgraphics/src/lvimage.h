@@ -34,6 +34,7 @@
 #include "lvrect.h"
 
 class lvMatrix3;
+class lvPixelConverter;
 struct VGEGLSurface;
 
 // Storage states: where the current pixels of an image live.
@@ -172,6 +173,12 @@ class lvImage : public lvHeapObject {
   // Resolves a rectangle of a resolved-colour source into dst.
   static void ResolveRegion(lvImage* dst, const lvResolvedSource& source, int sx, int sy, int dx,
                             int dy, int w, int h);
+  // Converts the rectangle (w x h from (sx, sy) of src to (dx, dy) of dst,
+  // clipped already, both with storage) row by row through the converter of
+  // src's format to dst's: the bits ReadPixel, Convert and WritePixel give
+  // pixel by pixel. Within one storage it behaves as if through a temporary.
+  static void ConvertRect(lvImage* dst, const lvImage* src, lvPixelConverter& converter, int sx,
+                          int sy, int dx, int dy, int w, int h);
 
   // --- Storage residency (lvimageresidency.cpp). A surface image's current
   // pixels live either in its memory or in the current GL surface; these move
@@ -254,6 +261,11 @@ class lvImage : public lvHeapObject {
   uint8_t* RowAddress(int y) const;
   uint32_t ReadBits(int x, int y) const;
   void WriteBits(int x, int y, uint32_t bits);
+  // The order of a copy within one storage that reads every source pixel
+  // before it is overwritten: rows from the top when the copy moves up,
+  // columns from the right when it moves right along the same rows.
+  static void CopyOrder(const lvImage* dst, const lvImage* src, int sx, int sy, int dx, int dy,
+                        bool* rowsDown, bool* colsDown);
   void ReleaseMipmaps();
   // Residency helpers (lvimageresidency.cpp).
   void CopyToTexels(uint16_t* texels, int texelsPerRow) const;

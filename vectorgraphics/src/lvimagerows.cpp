@@ -5,6 +5,7 @@
 
 #include "lvdebug.h"
 #include "lvimage.h"
+#include "lvpixelconvert.h"
 
 namespace {
 
@@ -131,4 +132,52 @@ void lvImage::FillBits(int x, int y, int w, int h, uint32_t bits) {
     }
   }
   PixelsChanged();
+}
+
+void lvImage::CopyOrder(const lvImage* dst, const lvImage* src, int sx, int sy, int dx, int dy,
+                        bool* rowsDown, bool* colsDown) {
+  *rowsDown = false;
+  *colsDown = false;
+  if (dst->data != src->data)
+    return;
+  const int64_t moveY = static_cast<int64_t>(dy) + dst->offsetY - sy - src->offsetY;
+  const int64_t moveX = static_cast<int64_t>(dx) + dst->offsetX - sx - src->offsetX;
+  *rowsDown = moveY > 0;
+  *colsDown = moveY == 0 && moveX > 0;
+}
+
+void lvImage::ConvertRect(lvImage* dst, const lvImage* src, lvPixelConverter& converter, int sx,
+                          int sy, int dx, int dy, int w, int h) {
+  DEBUGCHK(dst->data != NULL && src->data != NULL);
+  if (dst->data == NULL || src->data == NULL || w < 1 || h < 1)
+    return;
+  // Within one storage, rows and row pieces go against the direction of the
+  // move, each piece read whole before it is written, as a block move does.
+  bool rowsDown, colsDown;
+  CopyOrder(dst, src, sx, sy, dx, dy, &rowsDown, &colsDown);
+  const int bpp = src->format.bitsPerPixel;
+  const bool bytes = converter.GetForm() == lvPixelConverter::kCopy && bpp >= 8 && bpp % 8 == 0 &&
+                     dst->format.bitsPerPixel == bpp;
+  enum { kPiece = 256 };
+  uint32_t words[kPiece];
+  for (int jj = 0; jj < h; ++jj) {
+    const int j = rowsDown ? h - 1 - jj : jj;
+    if (bytes) {
+      const size_t n = static_cast<size_t>(bpp / 8);
+      memmove(dst->RowAddress(dy + j) + static_cast<ptrdiff_t>(dx + dst->offsetX) * n,
+              src->RowAddress(sy + j) + static_cast<ptrdiff_t>(sx + src->offsetX) * n,
+              static_cast<size_t>(w) * n);
+      continue;
+    }
+    const int pieces = (w + kPiece - 1) / kPiece;
+    for (int pp = 0; pp < pieces; ++pp) {
+      const int p = colsDown ? pieces - 1 - pp : pp;
+      const int i = p * kPiece;
+      const int n = w - i < kPiece ? w - i : kPiece;
+      src->ReadBitsRow(sx + i, sy + j, n, words);
+      converter.Convert(words, words, n);
+      dst->WriteBitsRow(dx + i, dy + j, n, words);
+    }
+  }
+  dst->PixelsChanged();
 }

@@ -28,7 +28,8 @@ lvRasterizer::lvRasterizer()
       pipe(NULL),
       coverageBuffer(NULL),
       textureEnvModulate(false),
-      coverageOverflow(false) {
+      coverageOverflow(false),
+      perPixelSweep(false) {
   glMatrix.SetIdentity();
   ResetBounds();
 }

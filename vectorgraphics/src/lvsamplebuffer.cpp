@@ -9,6 +9,7 @@
 #include "lvcontext.h"
 #include "lvdebug.h"
 #include "lvimageresidency.h"
+#include "lvpixelconvert.h"
 #include "lvscissor.h"
 
 namespace {
@@ -169,6 +170,20 @@ void lvSampleBuffer::WriteCoverageBits(int x, int y, unsigned int bits) {
     image->WriteMaskValue(x * samples + s, y, (bits >> s) & 1u ? lvNumber::One : lvNumber::Zero);
 }
 
+void lvSampleBuffer::ResolveInto(lvImage* dst, int sx, int sy, int dx, int dy, int w, int h) const {
+  if (samples != 1 || !image->HasStorage() || !dst->HasStorage() || dst->Overlaps(image) || w < 1 ||
+      h < 1) {
+    lvImage::ResolveRegion(dst, AsResolvedSource(), sx, sy, dx, dy, w, h);
+    return;
+  }
+  // One sample: the resolved colour of a pixel is the pixel itself.
+  lvClipCopyRect(sx, sy, dx, dy, w, h, width, height, dst->GetWidth(), dst->GetHeight());
+  if (w < 1 || h < 1)
+    return;
+  lvPixelConverter converter(GetFormat(), dst->GetFormat());
+  lvImage::ConvertRect(dst, image, converter, sx, sy, dx, dy, w, h);
+}
+
 lvResolvedSource lvSampleBuffer::AsResolvedSource() const {
   lvResolvedSource source;
   source.owner = this;
@@ -303,6 +318,17 @@ bool lvSampleBuffer::SetPixelsScissored(const lvImage* src, int sx, int sy, int 
   lvScissorSweep sweep;
   if (!sweep.Build(rects))
     return false;
+  if (samples == 1 && image->HasStorage() && src->HasStorage() && !image->Overlaps(src)) {
+    // One sample: each covered run is a run of pixels, converted whole.
+    lvPixelConverter converter(src->GetFormat(), GetFormat());
+    for (int row = dy + h - 1; row >= dy; --row) {
+      sweep.ForEachSpan(row, dx, dx + w, [&](int left, int right) {
+        lvImage::ConvertRect(image, src, converter, sx + (left - dx), sy + (row - dy), left, row,
+                             right - left, 1);
+      });
+    }
+    return true;
+  }
   const int flags = GetFormat().flags;
   lvColor c;
   SweepRect(sweep, dx, dy, w, h, [&](int col, int row) {

@@ -63,6 +63,9 @@ class lvSampleBuffer : public lvHeapObject {
   void WriteCoverageBits(int x, int y, unsigned int bits);
   // The buffer as the resolved-colour source that lvImage::ResolveRegion reads.
   lvResolvedSource AsResolvedSource() const;
+  // Resolves a rectangle of the buffer into dst, as lvImage::ResolveRegion
+  // of AsResolvedSource does (one-sample buffers row by row).
+  void ResolveInto(lvImage* dst, int sx, int sy, int dx, int dy, int w, int h) const;
 
   // --- Clears. Regions are clipped to the buffer; GL clears draw into the
   // current GL surface, which must be this buffer's.
