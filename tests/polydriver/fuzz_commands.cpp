@@ -250,26 +250,26 @@ void PutItem(const Driver& d, uint32_t opcode, const uint8_t* item, const ItemSh
 std::vector<uint8_t> Encode(const Driver& d, const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
   size_t at = 0;
-  while (at + 4 <= size) {
+  bool framed = true;
+  while (framed && at + 4 <= size) {
     const uint32_t opcode = data[at];
     const uint32_t count = data[at + 2] | data[at + 3] << 8;
-    std::vector<uint8_t> record(data + at, data + at + 4);
-    size_t used = 4;
-    bool framed = opcode <= 21;
-    if (framed && opcode > 1) {
-      for (uint32_t i = 0; i < count && framed; ++i) {
-        const ItemShape shape = ShapeOf(opcode, data + at + used, size - at - used);
-        framed = shape.bytes != 0;
-        if (framed) {
-          PutItem(d, opcode, data + at + used, shape, &record);
-          used += shape.bytes;
-        }
-      }
-    }
+    framed = opcode <= 21;
     if (!framed)
       break;
-    out.insert(out.end(), record.begin(), record.end());
-    at += used;
+    out.insert(out.end(), data + at, data + at + 4);
+    at += 4;
+    if (opcode <= 1)
+      continue;  // begin and end scene have no items, whatever the count says
+    // The driver carries out each item that fits before it meets one that does not.
+    for (uint32_t i = 0; i < count && framed; ++i) {
+      const ItemShape shape = ShapeOf(opcode, data + at, size - at);
+      framed = shape.bytes != 0;
+      if (framed) {
+        PutItem(d, opcode, data + at, shape, &out);
+        at += shape.bytes;
+      }
+    }
   }
   // What could not be framed stops the driver where it starts; on wider builds its
   // handle fields would be read at other places, so only a few bytes of it go along.
