@@ -27,7 +27,9 @@ lvRasterizer::lvRasterizer()
       fillRule(VG_EVEN_ODD),
       pipe(NULL),
       coverageBuffer(NULL),
-      textureEnvModulate(false) {
+      textureEnvModulate(false),
+      coverageOverflow(false),
+      perPixelSweep(false) {
   glMatrix.SetIdentity();
   ResetBounds();
 }
@@ -117,11 +119,17 @@ void lvRasterizer::Setup(int x, int y, int width, int height, int rule, lvPixelP
   if (pixelPipe)
     pipe = pixelPipe;
   coverageBuffer = coverage;
+  coverageWindow = lvRect(x, y, width, height);
+  coverageOverflow = false;
   // Empty and inverted, so that the first visited rectangle sets it.
   dirtyMinX = x + width;
   dirtyMinY = y + height;
   dirtyMaxX = x;
   dirtyMaxY = y;
+}
+
+void lvRasterizer::SetCoverageWindow(int x, int y, int width, int height) {
+  coverageWindow = lvRect(x, y, width, height);
 }
 
 void lvRasterizer::SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix) {
