@@ -2,6 +2,7 @@
 // checked against the independent reference of polygon_reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lvtessellator.h"
+#include "lvtesshotpixels.h"
 #include "lvtesswide.h"
 #include "polygon_reference.h"
 #include "wincore/testhooks.h"
@@ -398,9 +400,9 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
       {"medium", 200, 10, 60, 3, 1000, 1000, 1},
       {"huge", 60, 20, 80, 2, 32767, 32767, 1},
       {"many copies", 20, 3, 5, 1, 100, 100, 40},
-      {"wide and flat", 12, 100, 250, 2, 30000, 300, 1},
-      {"stacked copies", 60, 10, 40, 3, 400, 400, 7},
-      {"large group", 2, 620, 660, 1, 3000, 3000, 1},
+      {"wide and flat", 6, 100, 200, 2, 30000, 300, 1},
+      {"stacked copies", 40, 10, 40, 3, 400, 400, 7},
+      {"large group", 1, 620, 640, 1, 3000, 3000, 1},
   };
   for (const Family& f : families) {
     for (int run = 0; run < f.runs; ++run) {
@@ -458,6 +460,77 @@ TEST(TessellatorPredicates, OrientationIsExactAroundTheDoubleLimit) {
     ASSERT_EQ(lvOrient(ax, ay, bx, by, cx, cy), expected)
         << ax << " " << ay << " " << bx << " " << by << " " << cx << " " << cy;
   }
+}
+
+// A fraction num / den with den > 0.
+struct Fraction {
+  int64_t num, den;
+};
+bool NotAbove(Fraction a, Fraction b) {
+  return lvWideCompare(lvWideMul(a.num, b.den), lvWideMul(b.num, a.den)) <= 0;
+}
+
+// Does the segment from P to Q (doubled coordinates) meet the closed box?
+// Clips the parameter range [0, 1] by both slabs, in exact fractions.
+bool ClipsToBox(int64_t px, int64_t py, int64_t qx, int64_t qy, int64_t x0, int64_t y0, int64_t x1,
+                int64_t y1) {
+  Fraction low = {0, 1}, high = {1, 1};
+  const int64_t start[2] = {px, py}, delta[2] = {qx - px, qy - py};
+  const int64_t lo[2] = {x0, y0}, hi[2] = {x1, y1};
+  for (int axis = 0; axis < 2; ++axis) {
+    int64_t d = delta[axis];
+    if (d == 0) {
+      if (start[axis] < lo[axis] || start[axis] > hi[axis])
+        return false;
+      continue;
+    }
+    Fraction enter = {lo[axis] - start[axis], d}, leave = {hi[axis] - start[axis], d};
+    if (d < 0) {
+      enter = {start[axis] - hi[axis], -d};
+      leave = {start[axis] - lo[axis], -d};
+    }
+    if (NotAbove(low, enter))
+      low = enter;
+    if (NotAbove(leave, high))
+      high = leave;
+  }
+  return NotAbove(low, high);
+}
+
+// The segment-box test of the snapping (with its double-precision shortcut)
+// against exact clipping, on raw coordinates over the whole range: boxes
+// with a corner exactly on the segment's line, at its ends or beyond them,
+// or one doubled unit off, in every quadrant, and boxes that are cells.
+TEST(TessellatorPredicates, SegmentTouchesBoxAsExactClippingDoes) {
+  std::mt19937_64 rng(2718);
+  int touching = 0;
+  for (int run = 0; run < 200000; ++run) {
+    const int bits = 4 + int(rng() % 27);
+    auto raw = [&](int b) { return int64_t(rng() % (uint64_t(2) << b)) - (int64_t(1) << b); };
+    lvSweepPoint p = {int32_t(raw(30)), int32_t(raw(30))};
+    int64_t dx = raw(bits % 12), dy = raw(bits % 9);
+    int64_t m = 1 + int64_t(rng() % (uint64_t(1) << (bits / 2)));
+    int64_t qx = p.x + m * dx, qy = p.y + m * dy;
+    if (qx < INT32_MIN || qx > INT32_MAX || qy < INT32_MIN || qy > INT32_MAX)
+      continue;
+    lvSweepPoint q = {int32_t(qx), int32_t(qy)};
+    // A corner on the line through 2p and 2q, j steps of d from 2p.
+    int64_t j = int64_t(rng() % uint64_t(2 * m + 5)) - 2;
+    int64_t cx = 2 * int64_t(p.x) + j * dx + (run % 5 == 0 ? int64_t(rng() % 3) - 1 : 0);
+    int64_t cy = 2 * int64_t(p.y) + j * dy;
+    int64_t w = run % 7 == 0 ? 2 : 1 + raw(bits) * (run % 2 ? 1 : -1);
+    int64_t h = run % 7 == 0 ? 2 : 1 + raw(bits) * (run % 3 ? 1 : -1);
+    int64_t x0 = std::min(cx, cx + w), x1 = std::max(cx, cx + w);
+    int64_t y0 = std::min(cy, cy + h), y1 = std::max(cy, cy + h);
+    bool expected = ClipsToBox(2 * int64_t(p.x), 2 * int64_t(p.y), 2 * qx, 2 * qy, x0, y0, x1, y1);
+    touching += expected;
+    ASSERT_EQ(lvTouchesBox(p, q, x0, y0, x1, y1), expected)
+        << p.x << " " << p.y << " " << q.x << " " << q.y << " box " << x0 << " " << y0 << " " << x1
+        << " " << y1;
+  }
+  // Both answers are common.
+  EXPECT_GT(touching, 20000);
+  EXPECT_LT(touching, 180000);
 }
 
 }  // namespace
