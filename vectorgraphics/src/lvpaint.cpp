@@ -76,6 +76,9 @@ lvPaint::lvPaint()
 
 lvPaint::~lvPaint() {
   DEBUGCHK_LINE(refCount == 0, 111);
+  // The GL texture goes with the paint, in the GL context current now (a
+  // context's own paints go with the context while its GL context is current).
+  ReleaseTexture();
   SetPattern(NULL);
 }
 
