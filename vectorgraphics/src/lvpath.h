@@ -99,17 +99,21 @@ class lvPath : public lvHeapObject {
   static int SegmentCommand(unsigned char segment) { return segment & 0x1e; }
   static bool SegmentIsRelative(unsigned char segment) { return (segment & 1) != 0; }
 
-  // Editing (workers of the API; arguments already checked there).
+  // Editing (workers of the API; arguments already checked there). The
+  // appending workers answer false, with the path unchanged, when the grown
+  // path cannot be held.
   void Clear(int newCapabilities);
-  void AppendData(const unsigned char* segmentBytes, int count, const void* data);
-  void AppendPath(const lvPath* source);
+  bool AppendData(const unsigned char* segmentBytes, int count, const void* data);
+  bool AppendPath(const lvPath* source);
   void ModifyCoords(int firstSegment, int count, const void* data);
-  void AppendTransformed(const lvPath* source, const lvMatrix3& matrix);
-  // Fills this empty float path with the absolute, canonical form of source.
-  void Canonicalize(const lvPath* source);
-  // Appends the blend of start and end; false, with nothing changed, when
-  // the two are not compatible.
-  bool Interpolate(const lvPath* start, const lvPath* end, lvNumber amount);
+  bool AppendTransformed(const lvPath* source, const lvMatrix3& matrix);
+  // Fills this empty float path with the absolute, canonical form of source;
+  // false, with the path left empty, when there is no memory for it.
+  bool Canonicalize(const lvPath* source);
+  // Appends the blend of start and end. Nothing changes when the two are
+  // not compatible or the memory for the blend cannot be had.
+  enum InterpolateResult { kInterpolated, kIncompatible, kNoMemory };
+  InterpolateResult Interpolate(const lvPath* start, const lvPath* end, lvNumber amount);
 
   // Centre parameterisation of an arc from origin to end (relative to its
   // start): both candidate centres, the unit-circle start and end vectors
