@@ -179,8 +179,10 @@ void PathDraw::FillGL() {
       path->geometryInSurfaceSpace = 0;
       path->Fill(matrix, &rasterizer);
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
-      if (count != 0)
+      if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
+        path->ReleaseFlattening();
+      }
     }
     rasterizer.SetGeometry(strip, count, matrix);
   }
@@ -228,8 +230,10 @@ void PathDraw::StrokeGL() {
       path->geometryInSurfaceSpace = 0;
       settings.Stroke(path, matrix, &rasterizer);
       rasterizer.BuildGeometry(&strip, &count, true, VG_EVEN_ODD);
-      if (count != 0)
+      if (count != 0) {
         settings.SetCache(path, strip, count, scaleKey);
+        path->ReleaseFlattening();
+      }
     }
     rasterizer.SetGeometry(strip, count, matrix);
   }
