@@ -214,23 +214,25 @@ TEST_F(StateTest, IntsOutsideTheNumberRangeSaturateLikeFloats) {
   for (const Case& c : cases) {
     for (VGint value : {40000, -40000, 32768, -32769, INT32_MAX, INT32_MIN, 32767, -32768}) {
       SCOPED_TRACE(testing::Message() << c.name << " " << value);
-      std::vector<VGint> ints(c.count, 1);
-      std::vector<VGfloat> floats(c.count, 1.0f);
-      ints.back() = value;
-      floats.back() = static_cast<VGfloat>(value);
+      const int last = c.count - 1;
+      VGint ints[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+      VGfloat floats[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+      ints[last] = value;
+      floats[last] = static_cast<VGfloat>(value);
       if (c.count == 1)
         vgSeti(c.type, value);
       else
-        vgSetiv(c.type, c.count, ints.data());
-      std::vector<VGfloat> fromInts(c.count), fromFloats(c.count);
-      vgGetfv(c.type, c.count, fromInts.data());
-      vgSetfv(c.type, c.count, floats.data());
-      vgGetfv(c.type, c.count, fromFloats.data());
+        vgSetiv(c.type, c.count, ints);
+      VGfloat fromInts[8] = {}, fromFloats[8] = {};
+      vgGetfv(c.type, c.count, fromInts);
+      vgSetfv(c.type, c.count, floats);
+      vgGetfv(c.type, c.count, fromFloats);
       EXPECT_EQ(vgGetError(), VG_NO_ERROR);
-      EXPECT_EQ(fromInts, fromFloats);
+      for (int i = 0; i < c.count; ++i)
+        EXPECT_EQ(fromInts[i], fromFloats[i]) << i;
       // The sign survives: the largest or the most negative number.
-      EXPECT_EQ(fromInts.back() > 0, value > 0);
-      EXPECT_GE(fabs(fromInts.back()), 32767.0f);
+      EXPECT_EQ(fromInts[last] > 0, value > 0);
+      EXPECT_GE(fabs(fromInts[last]), 32767.0f);
     }
   }
 }
