@@ -7,7 +7,7 @@
 // blend: each coverage pixel's alpha is then exactly the shape's coverage.
 // That drawable's colour buffer is then combined into the mask as a mask
 // layer would be. Fill and stroke are combined separately, fill first, each
-// with the same operation.
+// with the same operation, once both are rendered.
 #include <VG/openvg.h>
 
 #include "lvapiframe.h"
@@ -56,54 +56,62 @@ void ClearCoverage(lvSampleBuffer* buffer) {
   buffer->Clear(none, 0, 0, buffer->GetWidth(), buffer->GetHeight());
 }
 
-// The state of one render-to-mask operation over the temporary drawable.
+// The state of one render-to-mask operation over its temporary drawables.
+// Everything is rendered before anything is combined, so that an operation
+// that runs out of memory leaves the mask as it was.
 class MaskRender {
  public:
-  MaskRender(VGContext* context, lvPath* p, lvDrawable* coverageDrawable,
-             lvSampleBuffer* maskBuffer)
+  MaskRender(VGContext* context, lvPath* p, lvSampleBuffer* maskBuffer, int w, int h)
       : ctx(context),
         path(p),
-        coverage(coverageDrawable),
         mask(maskBuffer),
-        width(coverageDrawable->GetWidth()),
-        height(coverageDrawable->GetHeight()),
+        width(w),
+        height(h),
         matrix(context->pathUserToSurface),
         samples(1) {
     matrix[2].Set(lvNumber::Zero, lvNumber::Zero, lvNumber::One);
-    pipe.SetDrawable(coverage);
     pipe.SetMasking(false);
     pipe.SetPaint(NULL);
     pipe.SetBlendMode(VG_BLEND_SRC);
   }
 
-  void Prepare() {
+  void Prepare(const lvDrawable* coverage) {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
     samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetSamples());
   }
 
-  void Fill(int operation) {
-    ClearCoverage(coverage->GetColorBuffer());
+  // Each renders its coverage into the drawable; false, with
+  // VG_OUT_OF_MEMORY_ERROR recorded, when the shape could not get its memory.
+  bool Fill(lvDrawable* coverage) {
+    Target(coverage);
+    rasterizer.Clear();  // the stroke's last piece may still be there
     path->Fill(matrix, &rasterizer);
+    if (lvRaiseIf(ctx, rasterizer.TakeOutOfMemory() || path->FlatteningFailed(),
+                  VG_OUT_OF_MEMORY_ERROR))
+      return false;
     rasterizer.Setup(0, 0, width, height, ctx->fillRule, &pipe, NULL);
     rasterizer.Fill();
-    Combine(operation);
+    return true;
   }
 
-  void Stroke(int operation) {
-    ClearCoverage(coverage->GetColorBuffer());
-    lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, &pipe, matrix);
-    Combine(operation);
+  bool Stroke(lvDrawable* coverage) {
+    Target(coverage);
+    return lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, &pipe, matrix);
+  }
+
+  void Combine(const lvDrawable* coverage, int operation) {
+    mask->MaskFromLayer(coverage->GetColorBuffer(), operation, 0, 0, width, height);
   }
 
  private:
-  void Combine(int operation) {
-    mask->MaskFromLayer(coverage->GetColorBuffer(), operation, 0, 0, width, height);
+  void Target(lvDrawable* coverage) {
+    ClearCoverage(coverage->GetColorBuffer());
+    pipe.SetDrawable(coverage);
   }
 
   VGContext* ctx;
   lvPath* path;
-  lvDrawable* coverage;
   lvSampleBuffer* mask;
   int width;
   int height;
@@ -142,22 +150,34 @@ void vgRenderToMask(VGPath path, VGbitfield paintModes, VGMaskOperation operatio
     mask->MaskFromLayer(NULL, op, 0, 0, width, height);
     return;
   }
+  const bool fill = (paintModes & VG_FILL_PATH) != 0;
+  const bool stroke = (paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero;
+  // The stroke has a drawable of its own when both are rendered before either
+  // is combined.
   lvDrawable* coverage = CreateCoverageDrawable(width, height, drawable->GetSamples());
-  if (!coverage) {
-    // Without the coverage image the mask cannot change; say so rather than
+  lvDrawable* strokeCoverage = coverage && fill && stroke
+                                   ? CreateCoverageDrawable(width, height, drawable->GetSamples())
+                                   : coverage;
+  if (!coverage || !strokeCoverage) {
+    // Without the coverage images the mask cannot change; say so rather than
     // let the caller believe it did.
     lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
+    delete coverage;
     return;
   }
   // Everything below runs in memory, and the route stays software afterwards.
   ctx->useGL = false;
   {
-    MaskRender render(ctx, reinterpret_cast<lvPath*>(path), coverage, mask);
-    render.Prepare();
-    if (paintModes & VG_FILL_PATH)
-      render.Fill(op);
-    if ((paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero)
-      render.Stroke(op);
+    MaskRender render(ctx, reinterpret_cast<lvPath*>(path), mask, width, height);
+    render.Prepare(coverage);
+    const bool rendered =
+        (!stroke || render.Stroke(strokeCoverage)) && (!fill || render.Fill(coverage));
+    if (rendered && fill)
+      render.Combine(coverage, op);
+    if (rendered && stroke)
+      render.Combine(strokeCoverage, op);
   }
+  if (strokeCoverage != coverage)
+    delete strokeCoverage;
   delete coverage;
 }

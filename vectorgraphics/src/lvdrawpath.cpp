@@ -41,6 +41,14 @@ bool NeedsCpuGeometry(const VGContext* ctx, const lvImage* target) {
   }
 }
 
+// Whether the shape just collected lost something for want of memory (its
+// flattening or the rasterizer's edges and points): then it is not drawn and
+// VG_OUT_OF_MEMORY_ERROR is recorded.
+bool ShapeLost(VGContext* ctx, const lvPath* path, lvRasterizer* rasterizer) {
+  const bool lost = rasterizer->TakeOutOfMemory() || path->FlatteningFailed();
+  return lvRaiseIf(ctx, lost, VG_OUT_OF_MEMORY_ERROR);
+}
+
 // Loads the paint and its surface-to-paint matrix into the pipe; false when
 // the paint matrix is singular and that fill or stroke is skipped.
 bool LoadPaint(lvPixelPipe& pipe, lvPaint* paint, const lvMatrix3& paintToUser,
@@ -66,8 +74,8 @@ struct StrokeSettings {
         join(ctx->joinStyle),
         miter(lvMaxNumber(ctx->miterLimit, lvNumber::One)) {}
 
-  void Stroke(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
-    path->Stroke(m, r, dash, phase, reset, width, cap, join, miter);
+  bool Stroke(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
+    return path->Stroke(m, r, dash, phase, reset, width, cap, join, miter);
   }
   bool CacheValid(const lvPath* path, lvNumber key) const {
     return path->IsStrokeCacheValid(width, cap, join, miter, dash, phase, storedReset, key);
@@ -100,13 +108,23 @@ class PathDraw {
         cpuGeometry(false),
         samples(1) {}
 
-  void ChooseRoute();
+  void ChooseRoute(bool stroking);
   void Prepare();
   void Fill();
   void Stroke();
 
  private:
   bool UserSpaceGeometry() const { return ctx->useGL && !cpuGeometry; }
+  // Strokes the path into the rasterizer; false, with what was collected
+  // dropped and VG_OUT_OF_MEMORY_ERROR recorded, when the stroke could not get
+  // its memory.
+  bool StrokeCollected(const StrokeSettings& settings, const lvMatrix3& m) {
+    const bool done = settings.Stroke(path, m, &rasterizer);
+    if (!lvRaiseIf(ctx, !done || rasterizer.TakeOutOfMemory(), VG_OUT_OF_MEMORY_ERROR))
+      return true;
+    rasterizer.Clear();
+    return false;
+  }
   void FillGL();
   void StrokeGL();
 
@@ -122,8 +140,14 @@ class PathDraw {
   lvRasterizer rasterizer;
 };
 
-void PathDraw::ChooseRoute() {
+void PathDraw::ChooseRoute(bool stroking) {
   ctx->useGL = ctx->glEnabled && target->GetEGLSurface() != NULL;
+  // A stroke of dashes too fine to draw one by one that covers part of its
+  // line is drawn at that part of its coverage, which only memory can do.
+  if (ctx->useGL && stroking && ctx->lineWidth > lvNumber::Zero) {
+    const lvDashLook look = lvLookOfDashes(ctx->dashPattern, affine, ctx->lineWidth, ctx->capStyle);
+    ctx->useGL = look.dashByDash || look.cover == lvNumber::One;
+  }
   if (ctx->useGL) {
     cpuGeometry = NeedsCpuGeometry(ctx, target);
     target->SyncStorage(LV_IMAGE_IN_GL, false);
@@ -156,6 +180,8 @@ void PathDraw::Fill() {
     return;
   }
   path->Fill(affine, &rasterizer);
+  if (ShapeLost(ctx, path, &rasterizer))
+    return;
   rasterizer.Setup(0, 0, drawable->GetWidth(), drawable->GetHeight(), ctx->fillRule,
                    &ctx->pathPixelPipe, NULL);
   rasterizer.Fill();
@@ -168,6 +194,8 @@ void PathDraw::FillGL() {
   if (cpuGeometry) {
     path->geometryInSurfaceSpace = 1;
     path->Fill(matrix, &rasterizer);
+    if (ShapeLost(ctx, path, &rasterizer))
+      return;
     rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
     rasterizer.SetGeometry(strip, count, lvMatrix3());
     if (count != 0)
@@ -178,6 +206,8 @@ void PathDraw::FillGL() {
     } else {
       path->geometryInSurfaceSpace = 0;
       path->Fill(matrix, &rasterizer);
+      if (ShapeLost(ctx, path, &rasterizer))
+        return;
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
       if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
@@ -217,7 +247,8 @@ void PathDraw::StrokeGL() {
   int32_t* owned = NULL;
   if (cpuGeometry) {
     path->geometryInSurfaceSpace = 1;
-    settings.Stroke(path, matrix, &rasterizer);
+    if (!StrokeCollected(settings, matrix))
+      return;
     // The pieces' outlines overlap; the non-zero rule unites them.
     rasterizer.BuildGeometry(&strip, &count, false, VG_NON_ZERO);
     rasterizer.SetGeometry(strip, count, lvMatrix3());
@@ -228,8 +259,13 @@ void PathDraw::StrokeGL() {
       path->GetStrokeCache(&strip, &count);
     } else {
       path->geometryInSurfaceSpace = 0;
-      settings.Stroke(path, matrix, &rasterizer);
+      if (!StrokeCollected(settings, matrix))
+        return;
+      const bool collected = rasterizer.GetStrokePoints().Size() != 0;
       rasterizer.BuildGeometry(&strip, &count, true, VG_EVEN_ODD);
+      // Points without a strip: the strip's memory could not be had.
+      if (lvRaiseIf(ctx, collected && count == 0, VG_OUT_OF_MEMORY_ERROR))
+        return;
       if (count != 0) {
         settings.SetCache(path, strip, count, scaleKey);
         path->ReleaseFlattening();
@@ -251,6 +287,24 @@ int CountSamples(uint32_t word, int samples) {
   return n;
 }
 
+// A pixel of a stroke drawn at a part `cover` of its coverage: the coverage
+// scaled, and of its samples the lowest ones in that proportion (at least one
+// while any coverage is left). False when nothing is left to draw.
+bool ThinPixel(lvNumber cover, int count, lvNumber& coverage, uint32_t& word) {
+  coverage = coverage * cover;
+  if (coverage <= lvNumber::Zero)
+    return false;
+  const int keep = lvMax((lvNumber::FromInt(count) * cover + lvNumber::Half).ToInt(), 1);
+  uint32_t thinned = 0;
+  for (int k = 0; k < keep && word != 0; ++k) {
+    const uint32_t lowest = word & (0u - word);
+    thinned |= lowest;
+    word &= ~lowest;
+  }
+  word = thinned;
+  return true;
+}
+
 }  // namespace
 
 bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
@@ -259,7 +313,7 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
   if (!drawable)
     return false;
   PathDraw draw(ctx, path, matrix, drawable);
-  draw.ChooseRoute();
+  draw.ChooseRoute((paintModes & VG_STROKE_PATH) != 0);
   draw.Prepare();
   if (paintModes & VG_FILL_PATH)
     draw.Fill();
@@ -268,20 +322,33 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
   return true;
 }
 
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix) {
   DEBUGCHK(ctx != NULL);
   DEBUGCHK(width >= 1 && height >= 1 && samples >= 1 && samples <= 32);
   if (!ctx || width < 1 || height < 1 || samples < 1 || samples > 32)
-    return;
+    return true;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   uint32_t* mask = lvNewArray<uint32_t>(pixels);
-  if (!mask)
-    return;  // no buffer, no stroke
+  if (lvRaiseIf(ctx, !mask, VG_OUT_OF_MEMORY_ERROR))
+    return false;  // no buffer, no stroke
   for (size_t i = 0; i < pixels; ++i)
     mask[i] = 0;
   rasterizer->Setup(0, 0, width, height, VG_NON_ZERO, NULL, mask);
-  StrokeSettings(ctx).Stroke(path, matrix, rasterizer);
+  // Dashes too fine to draw one by one leave the stroke solid at a part of
+  // its coverage; none at all when they cover nothing.
+  const lvDashLook look = lvLookOfDashes(ctx->dashPattern, matrix, ctx->lineWidth, ctx->capStyle);
+  const lvNumber cover = look.dashByDash ? lvNumber::One : look.cover;
+  if (cover == lvNumber::Zero) {
+    lvDeleteArray(mask);
+    return true;
+  }
+  const bool done = StrokeSettings(ctx).Stroke(path, matrix, rasterizer);
+  // A stroke that lost pieces for want of memory is not drawn at all.
+  if (lvRaiseIf(ctx, !done || rasterizer->TakeOutOfMemory(), VG_OUT_OF_MEMORY_ERROR)) {
+    lvDeleteArray(mask);
+    return false;
+  }
   int x0, y0, x1, y1;
   rasterizer->GetDirtyRect(x0, y0, x1, y1);
   DEBUGCHK(0 <= x0 && x0 <= width);
@@ -291,10 +358,15 @@ void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lv
   const lvNumber total = lvNumber::FromInt(samples);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const uint32_t word = mask[static_cast<size_t>(y) * width + x];
-      if (word != 0)
-        pipe->ProcessPixel(x, y, lvNumber::FromInt(CountSamples(word, samples)) / total, word);
+      uint32_t word = mask[static_cast<size_t>(y) * width + x];
+      if (word == 0)
+        continue;
+      const int count = CountSamples(word, samples);
+      lvNumber coverage = lvNumber::FromInt(count) / total;
+      if (cover == lvNumber::One || ThinPixel(cover, count, coverage, word))
+        pipe->ProcessPixel(x, y, coverage, word);
     }
   }
   lvDeleteArray(mask);
+  return true;
 }

@@ -30,6 +30,7 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
 // Strokes the path with the context's stroke settings on the software route:
 // every piece ORs its samples into a width x height word buffer, then each
 // covered pixel goes once through the pipe with coverage = covered samples /
-// samples. Nothing is drawn when the buffer cannot be had.
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+// samples. Nothing is drawn, VG_OUT_OF_MEMORY_ERROR is recorded and false
+// returned when the stroke cannot get its memory (the buffer included).
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix);

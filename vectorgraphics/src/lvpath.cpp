@@ -74,7 +74,8 @@ lvPath::lvPath(int pathFormat, int pathDatatype, lvNumber pathScale, lvNumber pa
       curveDepth(0),
       flattenWidth(lvNumber::Zero),
       flattenRouteGL(0),
-      flatteningReleased(0) {
+      flatteningReleased(0),
+      flatteningFailed(0) {
   DEBUGCHK_LINE(format == VG_PATH_FORMAT_STANDARD, 236);
   DEBUGCHK_LINE(datatype >= VG_PATH_DATATYPE_S_8 && datatype <= VG_PATH_DATATYPE_F, 237);
   if (segmentCapacityHint >= 1)

@@ -129,6 +129,8 @@ class lvPath : public lvHeapObject {
 
   // Flattening (lvpathflatten.cpp): rebuilds vertices, spans and bounds.
   void Flatten(const lvMatrix3& matrix, lvNumber lineWidth);
+  // Whether the last flattening could not store all its vertices or spans.
+  bool FlatteningFailed() const { return flatteningFailed != 0; }
   // Gives the vertex and span storage back once a draw has cached what it
   // built from them; a query that needs them flattens again on the route the
   // released flattening was made for, so it sees the same vertices.
@@ -136,7 +138,10 @@ class lvPath : public lvHeapObject {
 
   // Stroking (lvstroke.cpp): flattens with the line width and hands every
   // body, join and cap to the rasterizer in the form of the current route.
-  void Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+  // False when the stroke could not get its memory, its flattening included,
+  // or would cross more dash boundaries than a stroke may: what it handed
+  // over is then not to be drawn.
+  bool Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
               const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase, bool dashPhaseReset,
               lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit);
   void StrokeBody(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& from,
@@ -211,6 +216,7 @@ class lvPath : public lvHeapObject {
   lvNumber flattenWidth;
   uint8_t flattenRouteGL;      // the route the flattening was made for
   uint8_t flatteningReleased;  // vertices and spans were given back (ReleaseFlattening)
+  uint8_t flatteningFailed;    // the last flattening ran out of memory
 
  private:
   // Flattening steps (lvpathflatten.cpp).

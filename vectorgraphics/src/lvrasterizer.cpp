@@ -27,7 +27,8 @@ lvRasterizer::lvRasterizer()
       fillRule(VG_EVEN_ODD),
       pipe(NULL),
       coverageBuffer(NULL),
-      textureEnvModulate(false) {
+      textureEnvModulate(false),
+      outOfMemory(false) {
   glMatrix.SetIdentity();
   ResetBounds();
 }
@@ -64,7 +65,10 @@ void lvRasterizer::Clear() {
 }
 
 void lvRasterizer::AddPoint(const lvVector2& p) {
+  const int before = strokePoints.Size();
   strokePoints.Append(p);
+  if (strokePoints.Size() == before)
+    outOfMemory = true;
 }
 
 void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
@@ -74,7 +78,10 @@ void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
     lvRasterEdge raw;
     raw.p0 = a;
     raw.p1 = b;
+    const int before = rawEdges.Size();
     rawEdges.Append(raw);
+    if (rawEdges.Size() == before)
+      outOfMemory = true;
   }
   DEBUGCHK_LINE(edges.Size() < LV_MAX_RASTER_EDGES, 158);
   if (a.y == b.y)
@@ -91,7 +98,10 @@ void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
   }
   GrowBounds(a);
   GrowBounds(b);
+  const int before = edges.Size();
   edges.Append(edge);
+  if (edges.Size() == before)
+    outOfMemory = true;
 }
 
 void lvRasterizer::SetScissor(const lvArray2<lvRect>& rects) {
@@ -137,6 +147,12 @@ void lvRasterizer::Fill() {
     return;
   }
   FillSoftware();
+}
+
+bool lvRasterizer::TakeOutOfMemory() {
+  const bool lost = outOfMemory;
+  outOfMemory = false;
+  return lost;
 }
 
 void lvRasterizer::GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const {

@@ -112,6 +112,9 @@ class lvRasterizer {
   void Fill();
   // The pixels the software route visited since Setup (max exclusive).
   void GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const;
+  // Whether an edge or a strip point could not be stored since the last
+  // call: the shape collected is then incomplete and is not to be drawn.
+  bool TakeOutOfMemory();
 
   // The GL route (lvglgeometry.cpp, lvglrenderer*.cpp). BuildGeometry turns
   // the strip points (stroke set) or the raw edges (tessellated under
@@ -173,6 +176,7 @@ class lvRasterizer {
   lvPixelPipe* pipe;         // not owned
   uint32_t* coverageBuffer;  // not owned
   bool textureEnvModulate;   // set by the GL renderer: GL_MODULATE or GL_REPLACE
+  bool outOfMemory;          // an edge or a strip point was lost (TakeOutOfMemory)
 
  private:
   void ResetBounds();
