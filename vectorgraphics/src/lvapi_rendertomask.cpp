@@ -1,13 +1,15 @@
 // vgRenderToMask: combines the coverage of a path's fill and/or stroke into
 // the drawing-surface mask.
 //
-// The coverage is always rendered on the software route, into a temporary
-// one-channel (A_8) drawable of the surface's size and sample count, through a
-// pixel pipe of its own that writes the opaque default paint with the SRC
-// blend: each coverage pixel's alpha is then exactly the shape's coverage.
-// That drawable's colour buffer is then combined into the mask as a mask
-// layer would be. Fill and stroke are combined separately, fill first, each
-// with the same operation, once both are rendered.
+// The coverage is always rendered on the software route, into a one-channel
+// (A_8) coverage image of the surface's size and sample count that the
+// context keeps between calls (lvMaskCoverage), through a pixel pipe of its
+// own that writes the opaque default paint with the SRC blend: each coverage
+// pixel's alpha is then exactly the shape's coverage. That image is then
+// combined into the mask as a mask layer would be; it reads 0 outside what
+// the shape wrote, so only that part is combined and cleared again. Fill and
+// stroke are combined separately, fill first, each with the same operation,
+// once both are rendered (the stroke then into a second kept image).
 #include <VG/openvg.h>
 
 #include "lvapiframe.h"
@@ -17,6 +19,7 @@
 #include "lvdrawable.h"
 #include "lvdrawpath.h"
 #include "lvimage.h"
+#include "lvmaskcoverage.h"
 #include "lvnumber.h"
 #include "lvpath.h"
 #include "lvpixelformat.h"
@@ -31,32 +34,18 @@ bool IsMaskOperation(int operation) {
   return operation >= VG_CLEAR_MASK && operation <= VG_SUBTRACT_MASK;
 }
 
-// The temporary coverage drawable with its pixels in memory; NULL when it or
-// its pixel memory cannot be had.
-lvDrawable* CreateCoverageDrawable(int width, int height, int samples) {
-  lvDrawable* coverage =
-      lvDrawable::Create(lvPixelFormat::FromImageFormat(VG_A_8), width, height, samples, 0);
-  if (!coverage)
-    return NULL;
-  // A fresh image without storage gets zeroed memory on its first request.
-  const bool inMemory =
-      coverage->GetColorBuffer()->GetImage()->SyncStorage(LV_IMAGE_IN_MEMORY, false);
-  DEBUGCHK_LINE(inMemory, 1972);
-  if (!inMemory) {
-    delete coverage;
-    return NULL;
-  }
-  return coverage;
+// A coverage image kept by the context for a surface of this size and
+// sample count, made (or remade) when needed; NULL when it cannot be had.
+lvMaskCoverage* CoverageFor(lvMaskCoverage*& kept, int width, int height, int samples) {
+  if (kept && kept->Fits(width, height, samples))
+    return kept;
+  delete kept;
+  kept = lvMaskCoverage::Create(width, height, samples);
+  DEBUGCHK_LINE(kept != NULL, 1972);
+  return kept;
 }
 
-// Transparent black over the whole coverage buffer.
-void ClearCoverage(lvSampleBuffer* buffer) {
-  const lvColor none(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
-                     buffer->GetFormat().flags);
-  buffer->Clear(none, 0, 0, buffer->GetWidth(), buffer->GetHeight());
-}
-
-// The state of one render-to-mask operation over its temporary drawables.
+// The state of one render-to-mask operation over the coverage images.
 // Everything is rendered before anything is combined, so that an operation
 // that runs out of memory leaves the mask as it was.
 class MaskRender {
@@ -75,15 +64,15 @@ class MaskRender {
     pipe.SetBlendMode(VG_BLEND_SRC);
   }
 
-  void Prepare(const lvDrawable* coverage) {
+  void Prepare(const lvMaskCoverage* coverage) {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
-    samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetSamples());
+    samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetDrawable()->GetSamples());
   }
 
-  // Each renders its coverage into the drawable; false, with
+  // Each renders its shape's coverage into the image; false, with
   // VG_OUT_OF_MEMORY_ERROR recorded, when the shape could not get its memory.
-  bool Fill(lvDrawable* coverage) {
+  bool Fill(lvMaskCoverage* coverage) {
     Target(coverage);
     rasterizer.Clear();  // the stroke's last piece may still be there
     path->Fill(matrix, &rasterizer);
@@ -91,23 +80,25 @@ class MaskRender {
                   VG_OUT_OF_MEMORY_ERROR))
       return false;
     rasterizer.Setup(0, 0, width, height, ctx->fillRule, &pipe, NULL);
-    rasterizer.Fill();
+    rasterizer.CoverSpans(coverage->Writer(&pipe));
     return true;
   }
 
-  bool Stroke(lvDrawable* coverage) {
+  bool Stroke(lvMaskCoverage* coverage) {
     Target(coverage);
-    return lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, &pipe, matrix);
+    return lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer,
+                                coverage->Writer(&pipe), matrix);
   }
 
-  void Combine(const lvDrawable* coverage, int operation) {
-    mask->MaskFromLayer(coverage->GetColorBuffer(), operation, 0, 0, width, height);
+  void Combine(const lvMaskCoverage* coverage, int operation) {
+    mask->MaskFromSparseLayer(coverage->GetBuffer(), operation, 0, 0, width, height,
+                              coverage->Written());
   }
 
  private:
-  void Target(lvDrawable* coverage) {
-    ClearCoverage(coverage->GetColorBuffer());
-    pipe.SetDrawable(coverage);
+  void Target(lvMaskCoverage* coverage) {
+    coverage->Clear();
+    pipe.SetDrawable(coverage->GetDrawable());
   }
 
   VGContext* ctx;
@@ -152,32 +143,27 @@ void vgRenderToMask(VGPath path, VGbitfield paintModes, VGMaskOperation operatio
   }
   const bool fill = (paintModes & VG_FILL_PATH) != 0;
   const bool stroke = (paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero;
-  // The stroke has a drawable of its own when both are rendered before either
+  const int samples = drawable->GetSamples();
+  lvMaskCoverage* coverage = CoverageFor(ctx->maskCoverage, width, height, samples);
+  // The stroke has an image of its own when both are rendered before either
   // is combined.
-  lvDrawable* coverage = CreateCoverageDrawable(width, height, drawable->GetSamples());
-  lvDrawable* strokeCoverage = coverage && fill && stroke
-                                   ? CreateCoverageDrawable(width, height, drawable->GetSamples())
-                                   : coverage;
+  lvMaskCoverage* strokeCoverage =
+      coverage && fill && stroke ? CoverageFor(ctx->strokeMaskCoverage, width, height, samples)
+                                 : coverage;
   if (!coverage || !strokeCoverage) {
     // Without the coverage images the mask cannot change; say so rather than
     // let the caller believe it did.
     lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
-    delete coverage;
     return;
   }
   // Everything below runs in memory, and the route stays software afterwards.
   ctx->useGL = false;
-  {
-    MaskRender render(ctx, reinterpret_cast<lvPath*>(path), mask, width, height);
-    render.Prepare(coverage);
-    const bool rendered =
-        (!stroke || render.Stroke(strokeCoverage)) && (!fill || render.Fill(coverage));
-    if (rendered && fill)
-      render.Combine(coverage, op);
-    if (rendered && stroke)
-      render.Combine(strokeCoverage, op);
-  }
-  if (strokeCoverage != coverage)
-    delete strokeCoverage;
-  delete coverage;
+  MaskRender render(ctx, reinterpret_cast<lvPath*>(path), mask, width, height);
+  render.Prepare(coverage);
+  const bool rendered =
+      (!stroke || render.Stroke(strokeCoverage)) && (!fill || render.Fill(coverage));
+  if (rendered && fill)
+    render.Combine(coverage, op);
+  if (rendered && stroke)
+    render.Combine(strokeCoverage, op);
 }

@@ -262,6 +262,14 @@ bool lvPath::Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
   DEBUGCHK(lineWidth >= lvNumber::Zero);
   DEBUGCHK(miterLimit >= lvNumber::One);
   Flatten(matrix, lineWidth);
+  return StrokeFlattened(matrix, rasterizer, dashPattern, dashPhase, dashPhaseReset, lineWidth,
+                         capStyle, joinStyle, miterLimit);
+}
+
+bool lvPath::StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+                             const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                             bool dashPhaseReset, lvNumber lineWidth, int capStyle, int joinStyle,
+                             lvNumber miterLimit) {
   if (FlatteningFailed())
     return false;
   if (vertices.Size() == 0)
