@@ -279,7 +279,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
       if (s[k].farPoint == nearest)
         continue;
       lvEdgeEnd rest = {s[k].farPoint, s[k].winding, -1};
-      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1))
+      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1, ends))
         return false;
       s = starts.Data();
     }
