@@ -71,6 +71,10 @@ lvNumber lvTessSnap(lvNumber value, lvNumber step) {
   int64_t stepRaw = step.RawWide();
   if (stepRaw <= 0)
     return value;
+  // A value on a power-of-two grid stays put (as the rounding below would
+  // leave it), without the division.
+  if ((stepRaw & (stepRaw - 1)) == 0 && (value.RawWide() & (stepRaw - 1)) == 0)
+    return value;
   // The quotient is kept in 64 bits so that small steps cannot wrap it.
   int64_t q = (value.RawWide() * 65536) / stepRaw;
   double n;

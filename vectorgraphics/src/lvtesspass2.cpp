@@ -17,7 +17,7 @@ const int kKeptElements = 4096;
 // then search the tree for the rest of the group.
 const int kOrderedFrom = 24;
 
-int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
+inline int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
@@ -54,11 +54,6 @@ void lvSweepStatus::Reset(int newMode) {
   ordered = searches == kSearchesIndexed;
   lineEdges = 0;
   failed = edges.Size() != 2 || !order.Grow(2);
-}
-
-int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
-  const lvActiveEdge& e = edges[edge];
-  return Orient(e.p, e.q, point);
 }
 
 int lvSweepStatus::NewEdge() {

@@ -20,6 +20,7 @@
 
 #include "lvtessstatustree.h"
 #include "lvtesssweep.h"
+#include "lvtesswide.h"
 
 struct lvActiveEdge {
   lvSweepPoint p;  // start (earlier in sweep order)
@@ -59,7 +60,10 @@ class lvSweepStatus : public lvHeapObject {
   enum { kHead = 0, kTail = 1 };
 
   bool Filled(int winding) const { return mode == 1 ? (winding & 1) != 0 : winding != 0; }
-  int Side(int edge, const lvSweepPoint& point) const;
+  int Side(int edge, const lvSweepPoint& point) const {
+    const lvActiveEdge& e = edges[edge];
+    return lvOrient(e.p.x, e.p.y, e.q.x, e.q.y, point.x, point.y);
+  }
   int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
   int Locate(const lvSweepPoint& point, int* lastBoundary) const;
   void IndexLine();

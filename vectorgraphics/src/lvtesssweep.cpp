@@ -36,6 +36,9 @@ const int kKeptElements = 4096;
 // into the interval tree; a segment with more hot pixels than this in its x
 // range finds its cells through the pixel index.
 const int kIntervalsFrom = 48;
+// Events with more segments starting than this find copies among them
+// through the segment index, others by comparing them.
+const int kComparedCopies = 8;
 const int kScannedPixels = 192;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
@@ -622,12 +625,9 @@ bool SameSegment(const lvSweepSegment& a, const lvSweepSegment& b) {
 
 }  // namespace
 
-// Tests the new segment (number `index`) against the active ones and lists
-// it, unless it repeats an earlier segment: a copy crosses exactly what the
-// first copy crosses, and every later segment meets the first copy.
-bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) {
-  if (!AppendChecked(activeSlot, -1))
-    return false;
+// Looks the segment (number `index`) up in the index of segments by end
+// points, adding it when it is new; *copy tells whether it was there.
+bool lvSweepTriangulator::FindOrIndex(const lvSweepSegment& s, int index, bool* copy) {
   if ((segments.Size() + 1) * 2 > segmentIndex.Size()) {
     // Grow the index to twice the segments it may hold, rebuilding it.
     int size = segmentIndex.Size() < 64 ? 64 : segmentIndex.Size();
@@ -650,12 +650,36 @@ bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) 
   uint32_t mask = static_cast<uint32_t>(segmentIndex.Size() - 1);
   uint32_t slot = SegmentHash(s) & mask;
   while (segmentIndex[static_cast<int>(slot)] != 0) {
-    if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], s))
-      return true;  // a copy
+    if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], s)) {
+      *copy = true;
+      return true;
+    }
     slot = (slot + 1) & mask;
   }
   segmentIndex[static_cast<int>(slot)] = index + 1;
-  return CrossOverlapping(s) && Activate(index);
+  *copy = false;
+  return true;
+}
+
+// Tests the new segment (number `index`) against the active ones and lists
+// it, unless it repeats an earlier segment: a copy crosses exactly what the
+// first copy crosses, and every later segment meets the first copy. All
+// segments from one point are made at its one event (from number `first`
+// on), so only they can be copies: a few are compared directly, many looked
+// up in the index.
+bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index, int first,
+                                            bool indexed) {
+  if (!AppendChecked(activeSlot, -1))
+    return false;
+  bool copy = false;
+  if (indexed) {
+    if (!FindOrIndex(s, index, &copy))
+      return false;
+  } else {
+    for (int i = first; i < index && !copy; ++i)
+      copy = segments[i].q == s.q;
+  }
+  return copy || (CrossOverlapping(s) && Activate(index));
 }
 
 bool lvSweepTriangulator::CollectSegments() {
@@ -667,9 +691,14 @@ bool lvSweepTriangulator::CollectSegments() {
     if (!AppendChecked(hotPixels, event.point))
       return false;
     PruneEnded(event.point.x);
+    int starting = 0;
+    for (int e = event.edges; e >= 0; e = edgeEnds[e].next)
+      ++starting;
+    const int first = segments.Size();
+    const bool indexed = starting > kComparedCopies || searches == kSearchesIndexed;
     for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
       lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
-      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1))
+      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1, first, indexed))
         return false;
     }
   }
@@ -738,7 +767,13 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
                         static_cast<int64_t>(s.q.y) - s.p.y};
   int* cells = scratchCells.Data();
   int m = scratchCells.Size();
-  std::sort(cells, cells + m, order);
+  if (m == 2) {
+    // Only the segment's own end points: the start comes first.
+    if (hot[cells[0]] != s.p)
+      std::swap(cells[0], cells[1]);
+  } else {
+    std::sort(cells, cells + m, order);
+  }
   for (int i = 1; i < m; ++i) {
     bool pushed = searches == kSearchesLinear
                       ? PushEdge(nextQueue, hot[cells[i - 1]], hot[cells[i]], s.winding)

@@ -250,7 +250,8 @@ class lvSweepTriangulator : public lvHeapObject {
   bool CollectSegmentsLinear();
   bool CrossActive(const lvSweepSegment& s);
   bool CrossOverlapping(const lvSweepSegment& s);
-  bool TestAgainstActive(const lvSweepSegment& s, int index);
+  bool FindOrIndex(const lvSweepSegment& s, int index, bool* copy);
+  bool TestAgainstActive(const lvSweepSegment& s, int index, int first, bool indexed);
   bool ListActive(int index);
   bool UseIntervals();
   bool Activate(int index);
