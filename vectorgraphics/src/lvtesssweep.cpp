@@ -308,6 +308,7 @@ lvSweepTriangulator::lvSweepTriangulator()
       intervalsInUse(false),
       hotIndex(new lvHotPixelIndex()),
       hotIndexBuilt(false),
+      nearCursor(0),
       searches(kSearchesAdaptive),
       status(new lvSweepStatus()) {}
 
@@ -707,16 +708,27 @@ bool lvSweepTriangulator::CollectSegments() {
 
 // The hot pixels [*first, *end) whose x lies within a raw unit of the
 // segment's x range.
-void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* end) const {
+// Segments come in sweep order, so the indexed form moves a cursor up to the
+// first one instead of searching for it, and gallops to the end.
+void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* end) {
   const lvSweepPoint* hot = hotPixels.Data();
   int n = hotPixels.Size();
-  lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
-  *first = static_cast<int>(std::lower_bound(hot, hot + n, low, ByPixel()) - hot);
-  const int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
-  *end =
-      static_cast<int>(std::partition_point(hot + *first, hot + n,
-                                            [xhi](const lvSweepPoint& c) { return c.x <= xhi; }) -
-                       hot);
+  const int64_t xlo = static_cast<int64_t>(s.p.x) - 1, xhi = static_cast<int64_t>(s.q.x) + 1;
+  auto within = [xhi](const lvSweepPoint& c) { return c.x <= xhi; };
+  if (searches == kSearchesLinear) {
+    lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
+    *first = static_cast<int>(std::lower_bound(hot, hot + n, low, ByPixel()) - hot);
+    *end = static_cast<int>(std::partition_point(hot + *first, hot + n, within) - hot);
+    return;
+  }
+  while (nearCursor < n && hot[nearCursor].x < xlo)
+    ++nearCursor;
+  *first = nearCursor;
+  int step = 1;
+  while (*first + step < n && within(hot[*first + step]))
+    step *= 2;
+  const int top = *first + step < n ? *first + step : n;
+  *end = static_cast<int>(std::partition_point(hot + *first + step / 2, hot + top, within) - hot);
 }
 
 // Tries each of the hot pixels [first, end) against the segment.
@@ -798,6 +810,7 @@ int lvSweepTriangulator::RunPass1() {
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
   hotPixels.Truncate(n);
   hotIndexBuilt = false;
+  nearCursor = 0;
   // Pass 2's events all lie on hot pixels: one slot each, no sorting.
   if (searches != kSearchesLinear && !nextQueue->UsePoints(hot, n)) {
     error = 1;

@@ -258,7 +258,7 @@ class lvSweepTriangulator : public lvHeapObject {
   void Retire(int index);
   void PruneEnded(int32_t x);
   bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
-  void NearPixels(const lvSweepSegment& s, int* first, int* end) const;
+  void NearPixels(const lvSweepSegment& s, int* first, int* end);
   bool ScanPixels(const lvSweepSegment& s, int first, int end);
   bool CellsOnSegment(const lvSweepSegment& s);
   bool SnapSegment(const lvSweepSegment& s);
@@ -288,6 +288,7 @@ class lvSweepTriangulator : public lvHeapObject {
   // The hot pixels by place, built when a segment first needs it.
   lvHotPixelIndex* hotIndex;
   bool hotIndexBuilt;
+  int nearCursor;  // the first hot pixel near the segment snapped last
   lvSweepSearches searches;
   lvSweepStatus* status;
 };
