@@ -65,7 +65,9 @@ class lvSweepStatus : public lvHeapObject {
     return lvOrient(e.p.x, e.p.y, e.q.x, e.q.y, point.x, point.y);
   }
   int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
-  int Locate(const lvSweepPoint& point, int* lastBoundary) const;
+  int LocateFromHint(const lvSweepPoint& point) const;
+  int Locate(const lvSweepPoint& point) const;
+  int LastBoundaryAbove(int above) const;
   void IndexLine();
   void IndexStarts();
   int NewEdge();
@@ -96,6 +98,7 @@ class lvSweepStatus : public lvHeapObject {
   lvStatusTree order;
   bool ordered;
   int lineEdges;  // edges on the line
+  int hint;       // an edge on the line next to the last event (or kHead)
   lvSweepSearches searches;
   bool failed;
 };

@@ -209,9 +209,15 @@ void lvEventQueue::SiftDown(int slot) {
 
 namespace {
 
+// Sweep order as one unsigned number: x upwards, then y downwards.
+uint64_t SweepKey(const lvSweepPoint& p) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(p.x) ^ 0x80000000u) << 32) |
+         (~static_cast<uint32_t>(p.y) ^ 0x80000000u);
+}
+
 struct EventOrder {
   bool operator()(const lvSweepEvent& a, const lvSweepEvent& b) const {
-    return lvEventPrecedes(a.point, b.point);
+    return SweepKey(a.point) < SweepKey(b.point);
   }
 };
 
