@@ -43,4 +43,15 @@ bool Inside(const Polygon& polygon, double x, double y, bool nonZero) {
   return nonZero ? w != 0 : (w & 1) != 0;
 }
 
+double Area(const Polygon& polygon) {
+  double twice = 0;
+  for (const Contour& c : polygon)
+    for (size_t i = 0; i < c.size(); ++i) {
+      const Point& a = c[i];
+      const Point& b = c[(i + 1) % c.size()];
+      twice += a.x * b.y - b.x * a.y;
+    }
+  return fabs(twice) / 2;
+}
+
 }  // namespace reference

@@ -17,5 +17,8 @@ typedef std::vector<Contour> Polygon;
 int Winding(const Polygon& polygon, double x, double y);
 double DistanceToOutline(const Polygon& polygon, double x, double y);
 bool Inside(const Polygon& polygon, double x, double y, bool nonZero);
+// The sum of the contours' signed areas (counter-clockwise positive), made
+// positive: the area of a shape whose contours do not overlap.
+double Area(const Polygon& polygon);
 
 }  // namespace reference
