@@ -80,6 +80,7 @@ class MaskRender {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
     samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetSamples());
+    rasterizer.SetEdgeBox(width, height);
   }
 
   void Fill(int operation) {

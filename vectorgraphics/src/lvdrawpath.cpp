@@ -108,6 +108,7 @@ class PathDraw {
  private:
   bool UserSpaceGeometry() const { return ctx->useGL && !cpuGeometry; }
   void FillGL();
+  int32_t* FillInSurfaceSpace(int32_t** strip, int* count);
   void StrokeGL();
 
   VGContext* ctx;
@@ -138,6 +139,7 @@ void PathDraw::Prepare() {
   if (ctx->scissoring)
     rasterizer.SetScissor(ctx->scissorRects);
   samples = rasterizer.SetupSamples(ctx->renderingQuality, drawable->GetSamples());
+  rasterizer.SetEdgeBox(drawable->GetWidth(), drawable->GetHeight());
   lvPixelPipe& pipe = ctx->pathPixelPipe;
   pipe.SetDrawable(drawable);
   pipe.SetMasking(ctx->masking != 0);
@@ -166,29 +168,41 @@ void PathDraw::FillGL() {
   int count = 0;
   int32_t* owned = NULL;
   if (cpuGeometry) {
-    path->geometryInSurfaceSpace = 1;
-    path->Fill(matrix, &rasterizer);
-    rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
-    rasterizer.SetGeometry(strip, count, lvMatrix3());
-    if (count != 0)
-      owned = strip;
+    owned = FillInSurfaceSpace(&strip, &count);
+  } else if (path->IsFillCacheValid(ctx->fillRule, scaleKey)) {
+    path->GetFillCache(&strip, &count);
+    rasterizer.SetGeometry(strip, count, matrix);
   } else {
-    if (path->IsFillCacheValid(ctx->fillRule, scaleKey)) {
-      path->GetFillCache(&strip, &count);
-    } else {
-      path->geometryInSurfaceSpace = 0;
-      path->Fill(matrix, &rasterizer);
+    path->geometryInSurfaceSpace = 0;
+    path->Fill(matrix, &rasterizer);
+    if (rasterizer.FillGridHoldsDetail(matrix)) {
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
       if (count != 0)
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
+      rasterizer.SetGeometry(strip, count, matrix);
+    } else {
+      // A path so wide in user space that the tessellator's grid over it
+      // would move vertices visibly at this scale: this draw tessellates the
+      // part on the surface, in surface coordinates, and caches nothing.
+      rasterizer.Clear();
+      owned = FillInSurfaceSpace(&strip, &count);
     }
-    rasterizer.SetGeometry(strip, count, matrix);
   }
   rasterizer.Setup(0, 0, drawable->GetWidth(), drawable->GetHeight(), ctx->fillRule,
                    &ctx->pathPixelPipe, NULL);
   rasterizer.Fill();
   if (owned)
     lvDeleteArray(owned);
+}
+
+// The fill's strip in surface coordinates (edges clamped to the surface),
+// drawn with an identity matrix; returns it when this draw owns it.
+int32_t* PathDraw::FillInSurfaceSpace(int32_t** strip, int* count) {
+  path->geometryInSurfaceSpace = 1;
+  path->Fill(matrix, &rasterizer);
+  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule);
+  rasterizer.SetGeometry(*strip, *count, lvMatrix3());
+  return *count != 0 ? *strip : NULL;
 }
 
 void PathDraw::Stroke() {

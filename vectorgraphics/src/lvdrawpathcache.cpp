@@ -36,14 +36,27 @@ void lvPath::Fill(const lvMatrix3& matrix, lvRasterizer* rasterizer) {
   Flatten(matrix, lvNumber::Zero);
   const VGContext* ctx = lvGetCurrentContext();
   const bool userSpace = ctx && ctx->useGL && !geometryInSurfaceSpace;
+  // Edges join consecutive vertices within a segment only. Surface points
+  // are kept in 64 bits and clamped into the rasterizer's edge box, so that
+  // a matrix carrying a far part of the path beyond the number range does
+  // not wrap it back across the surface.
   lvVector2 previous;
+  int64_t previousWide[2] = {0, 0};
   for (int i = 0; i < vertices.Size(); ++i) {
     const lvPathVertex& v = vertices[i];
-    const lvVector2 current = userSpace ? v.point : lvTransformPoint(matrix, v.point);
-    // Edges join consecutive vertices within a segment only.
-    if (!(v.flags & LV_VERTEX_SEGMENT_START))
-      rasterizer->AddEdge(previous, current);
-    previous = current;
+    const bool joins = !(v.flags & LV_VERTEX_SEGMENT_START);
+    if (userSpace) {
+      if (joins)
+        rasterizer->AddEdge(previous, v.point);
+      previous = v.point;
+    } else {
+      int64_t current[2];
+      lvTransformPointWide(matrix, v.point, current);
+      if (joins)
+        rasterizer->AddEdgeWide(previousWide, current);
+      previousWide[0] = current[0];
+      previousWide[1] = current[1];
+    }
   }
 }
 

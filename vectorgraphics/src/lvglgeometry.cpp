@@ -21,6 +21,10 @@ int32_t SaturateRaw(int64_t raw) {
   return static_cast<int32_t>(raw);
 }
 
+int64_t lvAbs64(int64_t v) {
+  return v < 0 ? -v : v;
+}
+
 // Half a step of 2^shift raw units (nothing for a step of one unit).
 int64_t Half(int shift) {
   return shift > 0 ? int64_t(1) << (shift - 1) : 0;
@@ -93,6 +97,17 @@ lvNumber lvFillGrid::Axis::FromGrid(lvNumber g) const {
   return lvNumber::FromRaw(SaturateRaw(static_cast<int64_t>(min) + offset));
 }
 
+bool lvFillGrid::HoldsDetail(const lvMatrix3& m) const {
+  const int64_t limit = lvNumber::One.RawWide() / 64;
+  const int64_t hx = Half(x.shift), hy = Half(y.shift);
+  for (int row = 0; row < 2; ++row) {
+    const int64_t ax = lvAbs64(m[row][0].RawWide()), ay = lvAbs64(m[row][1].RawWide());
+    if (((hx * ax) >> 16) + ((hy * ay) >> 16) > limit)
+      return false;
+  }
+  return true;
+}
+
 void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
                        int32_t*& vertexData, int& vertexCount) {
   tessellator->Finish();
@@ -117,6 +132,10 @@ void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
     vertexCount = count;
   }
   lvDeleteArray(gridVertices);
+}
+
+bool lvRasterizer::FillGridHoldsDetail(const lvMatrix3& matrix) const {
+  return lvFillGridOf(rawEdges).HoldsDetail(matrix);
 }
 
 void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule) {

@@ -69,6 +69,10 @@ class lvFillGrid {
   // log2 of the step in raw units (tests and benchmarks read it).
   int ShiftX() const { return x.shift; }
   int ShiftY() const { return y.shift; }
+  // Whether every vertex stays within 1/64 of a surface pixel of its place
+  // when GL applies the matrix: the grid's half steps, carried through the
+  // matrix's 2x2 part, stay within that on both surface axes.
+  bool HoldsDetail(const lvMatrix3& matrix) const;
 
  private:
   struct Axis {
@@ -90,6 +94,19 @@ class lvFillGrid {
 void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
                        int32_t*& vertexData, int& vertexCount);
 
+// The fill grid of a list of edges (any list with Size() and elements with
+// lvVector2 p0 and p1).
+template <class EdgeList>
+lvFillGrid lvFillGridOf(const EdgeList& edges) {
+  lvFillGrid grid;
+  for (int i = 0; i < edges.Size(); ++i) {
+    grid.Include(edges[i].p0);
+    grid.Include(edges[i].p1);
+  }
+  grid.Fix();
+  return grid;
+}
+
 // Builds a fill's strip from a list of edges (any list with Size() and
 // elements with lvVector2 p0 and p1): mode 0 (non-zero) for VG_NON_ZERO,
 // 1 (even-odd) otherwise, whatever rule the rasterizer itself holds.
@@ -99,12 +116,7 @@ bool lvStripFromEdges(lvStripTessellator* tessellator, const EdgeList& edges, VG
   const int count = edges.Size();
   if (count == 0 || !tessellator)
     return false;
-  lvFillGrid grid;
-  for (int i = 0; i < count; ++i) {
-    grid.Include(edges[i].p0);
-    grid.Include(edges[i].p1);
-  }
-  grid.Fix();
+  const lvFillGrid grid = lvFillGridOf(edges);
   tessellator->Begin(fillRule == VG_NON_ZERO ? 0 : 1);
   for (int i = 0; i < count; ++i) {
     const lvVector2& a = edges[i].p0;

@@ -318,6 +318,13 @@ lvVector2 lvTransformVector(const lvMatrix3& m, const lvVector2& v) {
   return lvVector2(m.At(0) * v.x + m.At(1) * v.y, m.At(3) * v.x + m.At(4) * v.y);
 }
 
+void lvTransformPointWide(const lvMatrix3& m, const lvVector2& p, int64_t out[2]) {
+  DEBUGCHK_LINE(m.IsAffine(), 285);
+  for (int row = 0; row < 2; ++row)
+    out[row] = (lvMulWide(m.At(3 * row), p.x) >> 16) + (lvMulWide(m.At(3 * row + 1), p.y) >> 16) +
+               m.At(3 * row + 2).RawWide();
+}
+
 lvNumber lvMatrixDeterminant(const lvMatrix3& m) {
   auto e = [&m](int k) { return m.At(k); };
   return e(0) * (e(4) * e(8) - e(7) * e(5)) + e(1) * (e(6) * e(5) - e(3) * e(8)) +
