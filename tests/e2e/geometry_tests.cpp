@@ -25,13 +25,8 @@ struct Box {
 class GeometryTest : public SceneTest {
  protected:
   // A pbuffer of the size, current and cleared to black, with a white paint.
-  void OpenPbuffer(int width, int height) {
-    surface_ = MakePbuffer(width, height);
-    ASSERT_NE(surface_, EGL_NO_SURFACE);
-    MakeCurrent(surface_);
-    width_ = width;
-    height_ = height;
-    ClearTo(kBlack);
+  void OpenBlack(int width, int height) {
+    ASSERT_NO_FATAL_FAILURE(OpenPbuffer(width, height, kBlack));
     SetColorPaint(kWhite);
     vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_NONANTIALIASED);
   }
@@ -77,7 +72,7 @@ TEST_F(GeometryTest, FillsLightEveryPixelWhoseCentreTheyCover) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenPbuffer(c.width, c.height);
+    OpenBlack(c.width, c.height);
     vgSeti(VG_FILL_RULE, VG_NON_ZERO);
     vgDrawPath(BoxesPath(c.boxes), VG_FILL_PATH);
     EXPECT_EQ(vgGetError(), VG_NO_ERROR);

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "exactgeometry.h"
 #include "gltestsurface.h"
 #include "lvglgeometry.h"
 #include "lvmemory.h"
 #include "lvtessellator.h"
-#include "polygon_coverage.h"
 
-using reference::Contour;
-using reference::Polygon;
+typedef std::vector<exact::Point> Contour;  // closed implicitly
+typedef std::vector<Contour> Polygon;
 
 namespace {
 
@@ -35,8 +35,8 @@ lvArray2<TestEdge> EdgesOf(const Polygon& polygon) {
   lvArray2<TestEdge> edges;
   for (const Contour& c : polygon)
     for (size_t i = 0; i < c.size(); ++i) {
-      const reference::Point& a = c[i];
-      const reference::Point& b = c[(i + 1) % c.size()];
+      const exact::Point& a = c[i];
+      const exact::Point& b = c[(i + 1) % c.size()];
       TestEdge e;
       e.p0 = Vec(a.x, a.y);
       e.p1 = Vec(b.x, b.y);
@@ -91,10 +91,11 @@ class GLGeometry : public gltest::GLSurfaceTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const double cx = x + 0.5, cy = y + 0.5;
-        if (reference::DistanceToOutline(outline, cx, cy) <= margin)
+        if (exact::DistanceToOutline(outline, cx, cy) <= margin)
           continue;
         ++compared;
-        const bool want = reference::Inside(outline, cx, cy, nonZero);
+        const int winding = exact::Winding(outline, cx, cy);
+        const bool want = nonZero ? winding != 0 : (winding & 1) != 0;
         const bool got = px[size_t(y) * width + x] == 0xFFFF;
         if (want != got && ++wrong <= 5)
           ADD_FAILURE() << "pixel " << x << "," << y << " drawn " << got;
@@ -226,7 +227,7 @@ double FarthestFromCorners(const Strip& strip, const Polygon& shape) {
   for (int i = 0; i < strip.count; ++i) {
     double nearest = 1e300;
     for (const Contour& c : shape)
-      for (const reference::Point& p : c)
+      for (const exact::Point& p : c)
         nearest = std::min(nearest, std::hypot(strip.X(i) - p.x, strip.Y(i) - p.y));
     worst = std::max(worst, nearest);
   }
@@ -236,7 +237,7 @@ double FarthestFromCorners(const Strip& strip, const Polygon& shape) {
 double Extent(const Polygon& shape) {
   double lo = 1e300, hi = -1e300;
   for (const Contour& c : shape)
-    for (const reference::Point& p : c) {
+    for (const exact::Point& p : c) {
       lo = std::min({lo, p.x, p.y});
       hi = std::max({hi, p.x, p.y});
     }
@@ -273,7 +274,7 @@ TEST_F(GLGeometry, StripVerticesStayWithinHalfAGridStepOfTheCorners) {
     ASSERT_GT(strip.count, 0);
     const double halfStep = c.size <= 64000.0 / 65536 ? 0 : c.size / 64000;
     EXPECT_LE(FarthestFromCorners(strip, shape), halfStep + 1.0 / 65536) << Extent(shape);
-    const double area = reference::Area(shape);
+    const double area = exact::Area(shape);
     EXPECT_NEAR(strip.Area(), area, 4 * halfStep * c.size + 1e-9);
   }
 }
@@ -290,7 +291,7 @@ TEST_F(GLGeometry, CornersOnTheGridComeBackExactly) {
   ExpectCoverage(strip, shape, true, 1.0 / 16);
   for (int i = 0; i < strip.count; ++i) {
     bool onCorner = false;
-    for (const reference::Point& p : shape[0])
+    for (const exact::Point& p : shape[0])
       onCorner |= strip.X(i) == p.x && strip.Y(i) == p.y;
     EXPECT_TRUE(onCorner) << strip.X(i) << "," << strip.Y(i);
   }

@@ -625,31 +625,17 @@ void Matrix::ToVG(VGfloat out[9]) const {
 }
 
 Matrix Matrix::Translate(double x, double y) {
-  Matrix m;
-  m.e = x;
-  m.f = y;
-  return m;
+  return Matrix{1, 0, 0, 1, x, y};
 }
 Matrix Matrix::Scale(double sx, double sy) {
-  Matrix m;
-  m.a = sx;
-  m.d = sy;
-  return m;
+  return Matrix{sx, 0, 0, sy, 0, 0};
 }
 Matrix Matrix::Rotate(double degrees) {
-  Matrix m;
   const double r = degrees * kPi / 180;
-  m.a = cos(r);
-  m.b = sin(r);
-  m.c = -sin(r);
-  m.d = cos(r);
-  return m;
+  return Matrix{cos(r), sin(r), -sin(r), cos(r), 0, 0};
 }
 Matrix Matrix::Shear(double shx, double shy) {
-  Matrix m;
-  m.c = shx;
-  m.b = shy;
-  return m;
+  return Matrix{1, shy, shx, 1, 0, 0};
 }
 
 Matrix operator*(const Matrix& l, const Matrix& r) {
@@ -864,20 +850,49 @@ ShapePtr StrokeShape(const PathData& path, const Matrix& m, const StrokeStyle& s
   return std::make_shared<StrokeImpl>(m, std::move(builder.pieces), tolerance);
 }
 
+namespace {
+
+// What the edge a -> b adds to the winding number of (x, y).
+int WindingStep(Point a, Point b, double x, double y) {
+  const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+  if (a.y <= y && b.y > y && side > 0)
+    return 1;
+  if (a.y > y && b.y <= y && side < 0)
+    return -1;
+  return 0;
+}
+
+}  // namespace
+
 int Winding(const std::vector<std::vector<Point>>& contours, double x, double y) {
   int w = 0;
-  for (const std::vector<Point>& c : contours) {
-    for (size_t i = 0; i < c.size(); ++i) {
-      const Point& a = c[i];
-      const Point& b = c[(i + 1) % c.size()];
-      const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
-      if (a.y <= y && b.y > y && side > 0)
-        ++w;
-      else if (a.y > y && b.y <= y && side < 0)
-        --w;
-    }
-  }
+  for (const std::vector<Point>& c : contours)
+    for (size_t i = 0; i < c.size(); ++i)
+      w += WindingStep(c[i], c[(i + 1) % c.size()], x, y);
   return w;
+}
+
+int Winding(const std::vector<Edge>& edges, double x, double y) {
+  int w = 0;
+  for (const Edge& e : edges)
+    w += WindingStep(e.a, e.b, x, y);
+  return w;
+}
+
+double DistanceToOutline(const std::vector<std::vector<Point>>& contours, double x, double y) {
+  double best = 1e300;
+  for (const std::vector<Point>& c : contours)
+    for (size_t i = 0; i < c.size(); ++i)
+      best = std::min(best, DistanceToSegment({x, y}, c[i], c[(i + 1) % c.size()]));
+  return best;
+}
+
+double Area(const std::vector<std::vector<Point>>& contours) {
+  double twice = 0;
+  for (const std::vector<Point>& c : contours)
+    for (size_t i = 0; i < c.size(); ++i)
+      twice += Cross(c[i], c[(i + 1) % c.size()]);
+  return fabs(twice) / 2;
 }
 
 double DistanceToSegment(Point p, Point a, Point b) {

@@ -138,10 +138,18 @@ struct StrokeStyle {
 };
 ShapePtr StrokeShape(const PathData& path, const Matrix& toSurface, const StrokeStyle& style);
 
-// Winding number of the point for closed contours (the reference rule of
-// both routes: an edge counts when it crosses the point's row from below to
-// at or above it, or back).
+// Winding number of the point for closed contours, or for a soup of
+// directed edges: an edge counts +1 when it crosses the point's row upwards
+// with the point on its left, -1 downwards with the point on its right.
+struct Edge {
+  Point a, b;
+};
 int Winding(const std::vector<std::vector<Point>>& contours, double x, double y);
+int Winding(const std::vector<Edge>& edges, double x, double y);
 double DistanceToSegment(Point p, Point a, Point b);
+double DistanceToOutline(const std::vector<std::vector<Point>>& contours, double x, double y);
+// The sum of the contours' signed areas (counter-clockwise positive), made
+// positive: the area of a shape whose contours do not overlap.
+double Area(const std::vector<std::vector<Point>>& contours);
 
 }  // namespace exact

@@ -13,10 +13,6 @@
 namespace parity {
 namespace {
 
-lvPixelFormat Format565() {
-  return lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16);
-}
-
 bool Near(uint16_t a, uint16_t b, int tolerance) {
   const int shifts[] = {11, 5, 0};
   const int masks[] = {31, 63, 31};
@@ -122,24 +118,13 @@ void RouteParityTest::TearDown() {
 void RouteParityTest::BindGL(int width, int height) {
   ASSERT_NO_FATAL_FAILURE(
       lvtest::MakePbufferCurrent(width, height, &display_, &surface_, &glContext_));
-  glClearColorx(0, 0, 0, 1 << 16);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  target_ = lvImage::CreateSurfaceImage(Format565(), width, height, 0, false);
+  target_ = lvtest::MakeGLSurfaceImage(width, height, &record_);
   ASSERT_NE(target_, nullptr);
-  ASSERT_TRUE(target_->SetStorageState(LV_IMAGE_IN_GL));
-  record_ = VGEGLSurface();
-  record_.width = width;
-  record_.height = height;
-  target_->SetEGLSurface(nullptr, &record_);
 }
 
 void RouteParityTest::BindMemory(int width, int height) {
-  target_ = lvImage::CreateSurfaceImage(Format565(), width, height, 0, true);
+  target_ = lvtest::MakeMemorySurfaceImage(width, height);
   ASSERT_NE(target_, nullptr);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      *reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(target_->PixelAddress(x, y))) = 0;
-  ASSERT_TRUE(target_->SetStorageState(LV_IMAGE_IN_MEMORY));
 }
 
 Picture RouteParityTest::ReadTarget() const {
@@ -167,15 +152,7 @@ void RouteParityTest::Release() {
     context_ = nullptr;
   }
   target_ = nullptr;  // the drawable held the only reference
-  if (display_ != EGL_NO_DISPLAY) {
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(display_, surface_);
-    eglDestroyContext(display_, glContext_);
-    // No eglTerminate: Mesa's driver leaves a block behind at unload.
-    display_ = EGL_NO_DISPLAY;
-    surface_ = EGL_NO_SURFACE;
-    glContext_ = EGL_NO_CONTEXT;
-  }
+  lvtest::ReleasePbuffer(&display_, &surface_, &glContext_);
 }
 
 Picture RouteParityTest::Draw(Route route, int width, int height, const Scene& scene) {

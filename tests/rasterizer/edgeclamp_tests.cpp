@@ -7,27 +7,13 @@
 
 #include <vector>
 
+#include "exactgeometry.h"
 #include "lvedgeclamp.h"
 
 namespace {
 
-struct P {
-  double x, y;
-};
-
-int Winding(const std::vector<std::pair<P, P>>& edges, double x, double y) {
-  int w = 0;
-  for (const auto& e : edges) {
-    const P& a = e.first;
-    const P& b = e.second;
-    const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
-    if (a.y <= y && b.y > y && side > 0)
-      ++w;
-    else if (a.y > y && b.y <= y && side < 0)
-      --w;
-  }
-  return w;
-}
+using exact::Edge;
+using exact::Point;
 
 TEST(EdgeClamp, WindingInsideTheBoxIsKept) {
   // The box of a 40 x 30 surface with a pixel around it, in raw units.
@@ -46,12 +32,12 @@ TEST(EdgeClamp, WindingInsideTheBoxIsKept) {
   for (const Case& c : cases)
     for (int polygon = 0; polygon < 20; ++polygon) {
       SCOPED_TRACE(testing::Message() << c.name << " " << polygon);
-      std::vector<P> corners;
+      std::vector<Point> corners;
       for (int i = 0; i < 7; ++i)
         corners.push_back({next(c.lo, c.hi), next(c.lo, c.hi)});
-      std::vector<std::pair<P, P>> original, clamped;
+      std::vector<Edge> original, clamped;
       for (size_t i = 0; i < corners.size(); ++i) {
-        const P a = corners[i], b = corners[(i + 1) % corners.size()];
+        const Point a = corners[i], b = corners[(i + 1) % corners.size()];
         original.push_back({a, b});
         lvVector2 pieces[2 * kMaxClampedPieces];
         const int n =
@@ -75,13 +61,9 @@ TEST(EdgeClamp, WindingInsideTheBoxIsKept) {
         for (int x = 0; x < 40; ++x) {
           const double px = (x + 0.5) * 65536, py = (y + 0.5) * 65536;
           bool nearEdge = false;
-          for (const auto& e : original) {
-            const double dx = e.second.x - e.first.x, dy = e.second.y - e.first.y;
-            const double len = std::hypot(dx, dy);
-            nearEdge |=
-                len > 0 && std::fabs(dx * (py - e.first.y) - dy * (px - e.first.x)) / len < 4;
-          }
-          if (!nearEdge && Winding(original, px, py) != Winding(clamped, px, py))
+          for (const Edge& e : original)
+            nearEdge |= exact::DistanceToSegment({px, py}, e.a, e.b) < 4;
+          if (!nearEdge && exact::Winding(original, px, py) != exact::Winding(clamped, px, py))
             ++wrong;
         }
       EXPECT_EQ(wrong, 0);
