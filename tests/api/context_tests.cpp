@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wincore/testhooks.h>
 
+#include <random>
 #include <vector>
 
 #include "lvapiframe.h"
@@ -109,6 +110,122 @@ TEST_F(ObjectSetTest, AFailedAddChangesNothing) {
   EXPECT_EQ(set.Size(), 0);
   EXPECT_FALSE(set.Contains(HandleOf(object)));
   delete object;
+}
+
+// Many objects of two owners added and removed in a seeded random order:
+// after every step the set answers like a plain list in creation order.
+TEST_F(ObjectSetTest, AgreesWithAPlainListThroughRandomAddsAndRemoves) {
+  std::mt19937 rng(77);
+  struct Listed {
+    Counted* object;
+    VGContext* owner;
+  };
+  std::vector<Listed> model;
+  std::vector<Counted*> gone;  // removed but kept alive, so addresses are not reused
+  for (int step = 0; step < 3000; ++step) {
+    if (model.empty() || rng() % 3 != 0) {
+      Counted* object = new Counted();
+      VGContext* owner = rng() % 2 ? kOwnerA : kOwnerB;
+      ASSERT_TRUE(set.Add(object, owner));
+      model.push_back({object, owner});
+    } else {
+      size_t pick = rng() % model.size();
+      Counted* object = model[pick].object;
+      object->AddRef();
+      gone.push_back(object);
+      set.Remove(object);
+      model.erase(model.begin() + long(pick));
+    }
+    ASSERT_EQ(set.Size(), int(model.size()));
+    for (VGContext* owner : {kOwnerA, kOwnerB}) {
+      Counted* first = nullptr;
+      for (const Listed& l : model) {
+        if (l.owner == owner) {
+          first = l.object;
+          break;
+        }
+      }
+      ASSERT_EQ(set.FindOwnedBy(owner), first) << step;
+    }
+    if (step % 97 == 0) {
+      for (const Listed& l : model)
+        ASSERT_TRUE(set.Contains(HandleOf(l.object))) << step;
+      for (Counted* g : gone)
+        ASSERT_FALSE(set.Contains(HandleOf(g))) << step;
+    }
+  }
+  for (Counted* g : gone) {
+    EXPECT_EQ(g->Release(), 0);
+    delete g;
+  }
+}
+
+// A teardown removes an owner's objects first created first, leaves the other
+// owner's entries in their order, and also takes objects listed while it runs.
+class Recorder : public lvHeapObject {
+ public:
+  Recorder(std::vector<int>* log, int id) : log(log), id(id) {}
+  void AddRef() { ++refCount; }
+  int Release() {
+    log->push_back(id);
+    if (addOnRelease) {
+      lvObjectSet<Recorder>* set = addOnRelease;
+      addOnRelease = nullptr;
+      Recorder* late = new Recorder(log, 100 + id);
+      if (!set->Add(late, kOwnerA))
+        delete late;
+    }
+    return --refCount;
+  }
+  std::vector<int>* log;
+  int id;
+  int refCount = 0;
+  lvObjectSet<Recorder>* addOnRelease = nullptr;  // lists a new object from Release
+};
+
+TEST(ObjectSetTeardown, RemovesOwnedObjectsInCreationOrder) {
+  std::vector<int> log;
+  lvObjectSet<Recorder> set;
+  std::vector<Recorder*> objects;
+  for (int i = 0; i < 9; ++i) {
+    objects.push_back(new Recorder(&log, i));
+    ASSERT_TRUE(set.Add(objects.back(), i % 3 == 1 ? kOwnerB : kOwnerA));
+  }
+  set.Remove(objects[3]);
+  objects[2]->addOnRelease = &set;
+  set.RemoveOwnedBy(kOwnerA);
+  EXPECT_EQ(log, std::vector<int>({3, 0, 2, 5, 6, 8, 102}));
+  EXPECT_EQ(set.Size(), 3);
+  EXPECT_EQ(set.FindOwnedBy(kOwnerA), nullptr);
+  EXPECT_EQ(set.FindOwnedBy(kOwnerB), objects[1]);
+  for (int i : {1, 4, 7})
+    EXPECT_TRUE(set.Contains(HandleOf(objects[i])));
+  set.Remove(objects[1]);
+  EXPECT_EQ(set.FindOwnedBy(kOwnerB), objects[4]);
+  set.RemoveOwnedBy(kOwnerB);
+  EXPECT_EQ(set.Size(), 0);
+  EXPECT_EQ(log, std::vector<int>({3, 0, 2, 5, 6, 8, 102, 1, 4, 7}));
+}
+
+TEST_F(ObjectSetTest, AFailedGrowthOfTheIndexChangesNothing) {
+  std::vector<Counted*> objects;
+  // Add until an Add needs the index to grow, with allocations failing.
+  for (int i = 0; i < 100; ++i) {
+    Counted* object = new Counted();
+    wcFailAllocationsAfter(0);
+    const bool added = set.Add(object, kOwnerA);
+    wcFailAllocationsAfter(-1);
+    if (!added) {
+      EXPECT_EQ(object->refCount, 0);
+      EXPECT_EQ(set.Size(), int(objects.size()));
+      EXPECT_FALSE(set.Contains(HandleOf(object)));
+      for (Counted* o : objects)
+        EXPECT_TRUE(set.Contains(HandleOf(o)));
+      ASSERT_TRUE(set.Add(object, kOwnerA));  // and it works once memory is there
+    }
+    objects.push_back(object);
+  }
+  EXPECT_EQ(set.Size(), 100);
 }
 
 lvImage* MakeImage() {

@@ -20,7 +20,7 @@ namespace egltest {
 extern "C" {
 int vgiInitDisplay(void* display);
 void vgiCloseDisplay(void* display);
-int vgiInitContext(void* display, void* context);
+int vgiInitContext(void* display, void* context, void* shareContext);
 int vgiWipeContext(void* context);
 int vgiMakeCurrent(void* display, void* draw, void* read, void* context);
 int vgiAllocNewSurface(uintptr_t, void* surface, intptr_t width, intptr_t height, uintptr_t);

@@ -166,6 +166,85 @@ TEST_F(VgiTest, EachSurfaceKindAcceptsOnlyItsAttributes) {
   EXPECT_EQ(height, 3);
 }
 
+// Configuration 4 offers the linear colour space and premultiplied alpha (its surfaces
+// draw them: see WindowAttributesChooseTheSurfaceColourSpace); a configuration without
+// them refuses them with EGL_BAD_MATCH, and values EGL does not define are refused with
+// EGL_BAD_ATTRIBUTE, by the platform and by the library alike.
+TEST_F(VgiTest, SurfaceColourAttributesMustBeKnownAndOffered) {
+  const EGLint formats = EGL_VG_COLORSPACE_LINEAR_BIT | EGL_VG_ALPHA_FORMAT_PRE_BIT;
+  EGLint type = 0;
+  ASSERT_TRUE(eglGetConfigAttrib(display_, config_, EGL_SURFACE_TYPE, &type));
+  EXPECT_EQ(type & formats, formats);
+  const EGLint wantFormats[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT | formats, EGL_RENDERABLE_TYPE,
+                                EGL_OPENVG_BIT, EGL_NONE};
+  EGLConfig found[8] = {};
+  EGLint count = 0;
+  ASSERT_TRUE(eglChooseConfig(display_, wantFormats, found, 8, &count));
+  EXPECT_GE(count, 1);
+  for (EGLint i = 0; i < count; ++i) {
+    EGLint t = 0;
+    eglGetConfigAttrib(display_, found[i], EGL_SURFACE_TYPE, &t);
+    EXPECT_EQ(t & formats, formats);
+  }
+
+  const EGLint byId[] = {EGL_CONFIG_ID, 1, EGL_NONE};
+  EGLConfig plain = nullptr;
+  ASSERT_TRUE(eglChooseConfig(display_, byId, &plain, 1, &count));
+  ASSERT_EQ(count, 1);
+  ASSERT_TRUE(eglGetConfigAttrib(display_, plain, EGL_SURFACE_TYPE, &type));
+  ASSERT_EQ(type & formats, 0);
+
+  struct Case {
+    const char* name;
+    EGLint attribute, value;
+    EGLint onConfig4, onPlain;  // EGL_SUCCESS: the surface is made
+  } cases[] = {
+      {"linear", EGL_VG_COLORSPACE, EGL_VG_COLORSPACE_LINEAR, EGL_SUCCESS, EGL_BAD_MATCH},
+      {"premultiplied", EGL_VG_ALPHA_FORMAT, EGL_VG_ALPHA_FORMAT_PRE, EGL_SUCCESS, EGL_BAD_MATCH},
+      {"sRGB", EGL_VG_COLORSPACE, EGL_VG_COLORSPACE_sRGB, EGL_SUCCESS, EGL_SUCCESS},
+      {"not premultiplied", EGL_VG_ALPHA_FORMAT, EGL_VG_ALPHA_FORMAT_NONPRE, EGL_SUCCESS,
+       EGL_SUCCESS},
+      {"unknown colour space", EGL_VG_COLORSPACE, 0x1234, EGL_BAD_ATTRIBUTE, EGL_BAD_ATTRIBUTE},
+      {"unknown alpha format", EGL_VG_ALPHA_FORMAT, 0x1234, EGL_BAD_ATTRIBUTE, EGL_BAD_ATTRIBUTE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EGLint window[] = {c.attribute, c.value, EGL_NONE};
+    const EGLint pbuffer[] = {EGL_WIDTH, 4, EGL_HEIGHT, 4, c.attribute, c.value, EGL_NONE};
+    for (EGLConfig config : {config_, plain}) {
+      const EGLint want = config == config_ ? c.onConfig4 : c.onPlain;
+      rcNativeWindow* native = rcCreateNativeWindow(4, 4);
+      ASSERT_NE(native, nullptr);
+      windows_.push_back(native);
+      EGLSurface made[2] = {
+          eglCreateWindowSurface(display_, config, rcNativeWindowHandle(native), window),
+          EGL_NO_SURFACE};
+      const EGLint windowError = eglGetError();
+      made[1] = eglCreatePbufferSurface(display_, config, pbuffer);
+      const EGLint pbufferError = eglGetError();
+      for (EGLSurface s : made) {
+        EXPECT_EQ(s != EGL_NO_SURFACE, want == EGL_SUCCESS);
+        if (s != EGL_NO_SURFACE)
+          surfaces_.push_back(s);
+      }
+      EXPECT_EQ(windowError, want);
+      EXPECT_EQ(pbufferError, want);
+    }
+    // The library refuses unknown values itself, whoever calls it.
+    if (c.onConfig4 == EGL_BAD_ATTRIBUTE) {
+      FakeRecord surface;
+      ASSERT_EQ(vgiAllocNewSurface(0, &surface, 4, 4, 0), 1);
+      EGLint error = EGL_SUCCESS;
+      EXPECT_EQ(vgiAllocWindowSurface(display_, config_, &surface, 4, 4, window, &error), 0);
+      EXPECT_EQ(error, EGL_BAD_ATTRIBUTE);
+      error = EGL_SUCCESS;
+      EXPECT_EQ(vgiAllocPBufferSurface(display_, config_, &surface, 4, 4, window, &error), 0);
+      EXPECT_EQ(error, EGL_BAD_ATTRIBUTE);
+      vgiDeleteSurfaceMem(display_, 0, &surface);
+    }
+  }
+}
+
 TEST_F(VgiTest, PbufferSizesTheLibraryCannotStoreAreRefused) {
   struct Case {
     intptr_t width, height;
@@ -211,7 +290,7 @@ TEST_F(VgiTest, FailedEglCreationsAreReportedAndLeaveNothing) {
   FakeRecord unknownDisplay;
   ASSERT_EQ(vgiInitDisplay(&unknownDisplay), 1);
   FakeRecord context;
-  EXPECT_EQ(vgiInitContext(&unknownDisplay, &context), 0);
+  EXPECT_EQ(vgiInitContext(&unknownDisplay, &context, nullptr), 0);
   EXPECT_EQ(context.words[4], 0u);
   EXPECT_EQ(context.words[5], 0u);
   FakeRecord surface;

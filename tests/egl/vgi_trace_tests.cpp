@@ -38,9 +38,9 @@ TEST_F(VgiTraceTest, RecordAllocationFailuresSendTheirMessage) {
   wcFailAllocationsAfter(0);
   EXPECT_EQ(vgiInitDisplay(&record), 0);
   EXPECT_EQ(vgiAllocNewSurface(0, &record, 4, 4, 0), 0);
-  EXPECT_EQ(vgiInitContext(display_, &record), 0);
+  EXPECT_EQ(vgiInitContext(display_, &record, nullptr), 0);
   wcFailAllocationsAfter(-1);
-  EXPECT_EQ(vgiInitContext(display_, nullptr), 0);
+  EXPECT_EQ(vgiInitContext(display_, nullptr, nullptr), 0);
   ASSERT_EQ(thMessageCount(), 4);
   ExpectDescriptor(0, 350, "[lvEGL2VGInterfaceProcs] new VGEGLDisplay ---");
   ExpectDescriptor(1, 509, "[lvEGL2VGInterfaceProcs] new VGEGLSurface()");
@@ -56,7 +56,7 @@ TEST_F(VgiTraceTest, DrawingContextFailureDestroysTheGlContext) {
   thClearMessages();
   StartLog();
   wcFailAllocationsAfter(1);
-  EXPECT_EQ(vgiInitContext(display_, &context), 0);
+  EXPECT_EQ(vgiInitContext(display_, &context, nullptr), 0);
   wcFailAllocationsAfter(-1);
   ASSERT_EQ(thMessageCount(), 2);
   ExpectDescriptor(0, 223, "[lvEGL2VGInterfaceProcs] new VGContext()");

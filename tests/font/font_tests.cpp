@@ -2,6 +2,9 @@
 // origin, and the pixels that glyph drawing leaves in a memory drawable.
 #include <VG/openvg.h>
 #include <gtest/gtest.h>
+#include <wincore/testhooks.h>
+
+#include <vector>
 
 #include "lvapiframe.h"
 #include "lvcolor.h"
@@ -98,17 +101,35 @@ class FontTest : public ::testing::Test {
     Pixel(x, y, p);
     return p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
   }
-  // Pixels inside [x0, x1) x [y0, y1) of the colour, all others untouched.
-  void ExpectOnlyRect(int x0, int y0, int x1, int y1, int r, int g, int b) {
+  // An opaque rectangle [x0, x1) x [y0, y1) of one colour (channels 0..255).
+  struct Rect {
+    int x0, y0, x1, y1;
+    int r, g, b;
+  };
+  // Pixels of each rectangle in its colour (a later one over an earlier one),
+  // all others untouched.
+  void ExpectOnlyRects(const std::vector<Rect>& rects) {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-        if (inside)
-          EXPECT_TRUE(IsColor(x, y, r, g, b)) << "(" << x << ", " << y << ") not drawn";
+        const Rect* top = nullptr;
+        for (const Rect& rect : rects) {
+          if (x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1)
+            top = &rect;
+        }
+        if (top)
+          EXPECT_TRUE(IsColor(x, y, top->r, top->g, top->b)) << "(" << x << ", " << y << ")";
         else
           EXPECT_TRUE(IsEmpty(x, y)) << "(" << x << ", " << y << ") drawn";
       }
     }
+  }
+  void ExpectOnlyRect(int x0, int y0, int x1, int y1, int r, int g, int b) {
+    ExpectOnlyRects({{x0, y0, x1, y1, r, g, b}});
+  }
+  void ClearTarget() {
+    const VGfloat none[4] = {0, 0, 0, 0};
+    vgSetfv(VG_CLEAR_COLOR, 4, none);
+    vgClear(0, 0, kWidth, kHeight);
   }
 
   lvFont* FontObject() const { return reinterpret_cast<lvFont*>(font); }
@@ -131,6 +152,48 @@ TEST_F(FontTest, CreateAndDestroyCheckTheirArguments) {
   EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
   vgDestroyFont(vgCreatePaint());
   EXPECT_EQ(vgGetError(), VG_BAD_HANDLE_ERROR);
+}
+
+// Every allocation that creating a font makes may fail: the call then records
+// VG_OUT_OF_MEMORY_ERROR, returns no handle and lists nothing.
+TEST_F(FontTest, CreateFontReportsMemoryFailure) {
+  const int fonts = ctx->fontSet->Size();
+  for (long successes = 0;; ++successes) {
+    SCOPED_TRACE(successes);
+    wcFailAllocationsAfter(successes);
+    VGFont made = vgCreateFont(8);
+    wcFailAllocationsAfter(-1);
+    if (made != VG_INVALID_HANDLE) {
+      EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+      EXPECT_EQ(ctx->fontSet->Size(), fonts + 1);
+      vgDestroyFont(made);
+      break;
+    }
+    EXPECT_EQ(vgGetError(), VG_OUT_OF_MEMORY_ERROR);
+    EXPECT_EQ(ctx->fontSet->Size(), fonts);
+    ASSERT_LT(successes, 20);
+  }
+}
+
+// The capacity hint is only a hint: the largest one makes a working font
+// without reserving hint x the record size.
+TEST_F(FontTest, CapacityHintReservesBoundedStorage) {
+  VGFont big = vgCreateFont(0x7FFFFFFF);
+  ASSERT_NE(big, VG_INVALID_HANDLE);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  const lvFont* object = reinterpret_cast<const lvFont*>(big);
+  EXPECT_LE(object->Glyphs().Capacity(), static_cast<int>(LV_FONT_MAX_RESERVED_GLYPHS));
+  for (VGuint i = 0; i < 3; ++i)
+    vgSetGlyphToPath(big, i, VG_INVALID_HANDLE, VG_FALSE, kZero, kZero);
+  EXPECT_EQ(vgGetParameteri(big, VG_FONT_NUM_GLYPHS), 3);
+  // A hint within the bound keeps its records reserved as glyphs are defined.
+  VGFont hinted = vgCreateFont(100);
+  const lvFont* hintedObject = reinterpret_cast<const lvFont*>(hinted);
+  vgSetGlyphToPath(hinted, 0, VG_INVALID_HANDLE, VG_FALSE, kZero, kZero);
+  EXPECT_GE(hintedObject->Glyphs().Capacity(), 100);
+  vgDestroyFont(big);
+  vgDestroyFont(hinted);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
 }
 
 TEST_F(FontTest, GlyphDefinitionsRefuseBadHandlesAndArrays) {
@@ -313,45 +376,218 @@ TEST_F(FontTest, DrawGlyphsChecksEveryIndexBeforeDrawing) {
   ExpectOnlyRect(0, 0, 0, 0, 0, 0, 0);
 }
 
-TEST_F(FontTest, ImageRunIsComposedOnceAndLandsOneUnitFurther) {
+// One image glyph of a run: a solid image, its origin and escapement.
+struct RunGlyph {
+  int w, h;
+  int r, g, b;  // 0 or 1
+  VGfloat origin[2];
+  VGfloat escapement[2];
+};
+
+struct RunCase {
+  const char* name;
+  VGfloat start[2];
+  std::vector<RunGlyph> glyphs;
+};
+
+// Both routes of vgDrawGlyphs (one cached image without adjustments, glyph by
+// glyph with zero adjustments) put every glyph image at the glyph origin plus
+// the escapements before it, less its own origin.
+TEST_F(FontTest, ImageRunsLandWhereTheirGlyphsDo) {
+  const RunCase cases[] = {
+      {"one raised", {4, 5}, {{2, 2, 1, 0, 0, {0, 0}, {3, 0}}, {1, 3, 0, 1, 0, {0, 1}, {3, 0}}}},
+      {"one glyph at (10, 10)", {10, 10}, {{4, 4, 1, 1, 1, {0, 0}, {5, 0}}}},
+      {"falling",
+       {2, 14},
+       {{3, 3, 1, 0, 0, {0, 0}, {10, -3}},
+        {3, 3, 0, 1, 0, {0, 0}, {10, -3}},
+        {3, 3, 0, 0, 1, {0, 0}, {10, -3}}}},
+      {"right to left",
+       {25, 5},
+       {{3, 3, 1, 0, 0, {0, 0}, {-10, 0}},
+        {3, 3, 0, 1, 0, {0, 0}, {-10, 0}},
+        {3, 3, 0, 0, 1, {0, 0}, {-10, 0}}}},
+      {"wider than its advance, overlapped",
+       {3, 3},
+       {{12, 2, 1, 0, 0, {0, 0}, {1, 0}}, {2, 4, 0, 1, 0, {-2, 1}, {1, 0}}}},
+      {"origins on both sides",
+       {8, 8},
+       {{3, 2, 1, 0, 1, {2, -3}, {4, 1}}, {2, 2, 0, 1, 1, {-1, 2}, {0, 0}}}},
+      // Too wide for one run image: drawn glyph by glyph.
+      {"wider than an image",
+       {4, 4},
+       {{2, 2, 1, 0, 0, {0, 0}, {20000, 0}}, {2, 2, 0, 1, 0, {0, 0}, {1, 0}}}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VGFont runFont = vgCreateFont(0);
+    std::vector<VGuint> indices;
+    std::vector<Rect> expected;
+    VGfloat pen[2] = {c.start[0], c.start[1]};
+    for (size_t i = 0; i < c.glyphs.size(); ++i) {
+      const RunGlyph& g = c.glyphs[i];
+      const VGuint index = static_cast<VGuint>(i + 1);
+      vgSetGlyphToImage(runFont, index,
+                        SolidImage(g.w, g.h, static_cast<VGfloat>(g.r), static_cast<VGfloat>(g.g),
+                                   static_cast<VGfloat>(g.b)),
+                        g.origin, g.escapement);
+      indices.push_back(index);
+      const int x = static_cast<int>(pen[0] - g.origin[0]);
+      const int y = static_cast<int>(pen[1] - g.origin[1]);
+      expected.push_back({x, y, x + g.w, y + g.h, 255 * g.r, 255 * g.g, 255 * g.b});
+      pen[0] += g.escapement[0];
+      pen[1] += g.escapement[1];
+    }
+    const std::vector<VGfloat> zeros(indices.size(), 0.0f);
+    const VGint count = static_cast<VGint>(indices.size());
+    struct Route {
+      const char* name;
+      const VGfloat* adjust;
+    } routes[] = {{"glyph by glyph", zeros.data()}, {"run", nullptr}, {"cached run", nullptr}};
+    for (const Route& route : routes) {
+      SCOPED_TRACE(route.name);
+      ClearTarget();
+      SetOrigin(c.start[0], c.start[1]);
+      vgDrawGlyphs(runFont, count, indices.data(), route.adjust, route.adjust, VG_FILL_PATH,
+                   VG_FALSE);
+      ExpectOnlyRects(expected);
+      ExpectOrigin(pen[0], pen[1]);
+    }
+    vgDestroyFont(runFont);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  }
+}
+
+// A cached run shows its glyphs as they are now: after a glyph is redefined,
+// or its image's pixels (or those of the image it is a child of) are written.
+TEST_F(FontTest, CachedRunsFollowGlyphAndPixelChanges) {
   const VGfloat advance[2] = {3, 0};
-  const VGfloat raised[2] = {0, 1};
-  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 1, 0, 0), kZero, advance);
-  vgSetGlyphToImage(font, 2, SolidImage(1, 3, 0, 1, 0), raised, advance);
   const VGuint run[2] = {1, 2};
+  const VGfloat blue[4] = {0, 0, 1, 1};
+  struct Case {
+    const char* name;
+    void (*change)(VGFont font, VGImage parent, VGImage own, VGImage blueImage);
+    bool firstBlue, secondBlue;
+  } cases[] = {
+      {"glyph redefined",
+       [](VGFont f, VGImage, VGImage, VGImage b) {
+         const VGfloat a[2] = {3, 0};
+         vgSetGlyphToImage(f, 2, b, kZero, a);
+       },
+       false, true},
+      {"glyph cleared and defined again",
+       [](VGFont f, VGImage, VGImage, VGImage b) {
+         const VGfloat a[2] = {3, 0};
+         vgClearGlyph(f, 2);
+         vgSetGlyphToImage(f, 2, b, kZero, a);
+       },
+       false, true},
+      {"glyph image cleared",
+       [](VGFont, VGImage, VGImage own, VGImage) { vgClearImage(own, 0, 0, 2, 2); }, false, true},
+      {"glyph image written",
+       [](VGFont, VGImage, VGImage own, VGImage) {
+         const VGuint pixels[4] = {0x0000FFFFu, 0x0000FFFFu, 0x0000FFFFu, 0x0000FFFFu};
+         vgImageSubData(own, pixels, 8, VG_sRGBA_8888, 0, 0, 2, 2);
+       },
+       false, true},
+      {"glyph image copied into",
+       [](VGFont, VGImage, VGImage own, VGImage b) {
+         vgCopyImage(own, 0, 0, b, 0, 0, 2, 2, VG_FALSE);
+       },
+       false, true},
+      {"parent of a glyph image cleared",
+       [](VGFont, VGImage parent, VGImage, VGImage) { vgClearImage(parent, 0, 0, 4, 2); }, true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VGFont runFont = vgCreateFont(2);
+    VGImage parent = SolidImage(4, 2, 1, 0, 0);
+    VGImage child = vgChildImage(parent, 0, 0, 2, 2);
+    VGImage own = SolidImage(2, 2, 1, 0, 0);
+    VGImage blueImage = SolidImage(2, 2, 0, 0, 1);
+    vgSetGlyphToImage(runFont, 1, child, kZero, advance);
+    vgSetGlyphToImage(runFont, 2, own, kZero, advance);
+    const int imagesBefore = ctx->imageSet->Size();
+    ClearTarget();
+    SetOrigin(4, 5);
+    vgDrawGlyphs(runFont, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    ExpectOnlyRects({{4, 5, 6, 7, 255, 0, 0}, {7, 5, 9, 7, 255, 0, 0}});
 
-  // Glyph by glyph (zero adjustments): glyph 1 at (4, 5), glyph 2 at (7, 4).
-  const VGfloat zeros[2] = {0, 0};
-  SetOrigin(4, 5);
-  vgDrawGlyphs(font, 2, run, zeros, zeros, VG_FILL_PATH, VG_FALSE);
-  ExpectOrigin(10, 5);
-  EXPECT_TRUE(IsColor(4, 5, 255, 0, 0) && IsColor(5, 6, 255, 0, 0));
-  EXPECT_TRUE(IsColor(7, 4, 0, 255, 0) && IsColor(7, 6, 0, 255, 0));
-  EXPECT_TRUE(IsEmpty(8, 4) && IsEmpty(7, 7) && IsEmpty(6, 5));
+    vgSetfv(VG_CLEAR_COLOR, 4, blue);
+    c.change(runFont, parent, own, blueImage);
+    ClearTarget();
+    SetOrigin(4, 5);
+    vgDrawGlyphs(runFont, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    ExpectOnlyRects({{4, 5, 6, 7, c.firstBlue ? 0 : 255, 0, c.firstBlue ? 255 : 0},
+                     {7, 5, 9, 7, c.secondBlue ? 0 : 255, 0, c.secondBlue ? 255 : 0}});
+    // The stale run image went; only the new one is held.
+    EXPECT_EQ(ctx->imageSet->Size(), imagesBefore + 1);
+    vgDestroyFont(runFont);
+    EXPECT_EQ(ctx->imageSet->Size(), imagesBefore);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  }
+}
 
-  // As one run the same glyphs land one unit further in x and in y.
-  const VGfloat none[4] = {0, 0, 0, 0};
-  vgSetfv(VG_CLEAR_COLOR, 4, none);
-  vgClear(0, 0, kWidth, kHeight);
+// Defining or clearing any glyph gives every cached run image back.
+TEST_F(FontTest, GlyphEditsReleaseCachedRuns) {
+  const VGfloat advance[2] = {3, 0};
+  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 1, 0, 0), kZero, advance);
+  vgSetGlyphToImage(font, 5, SolidImage(2, 2, 0, 1, 0), kZero, advance);
+  VGPath path = SquarePath(1);
+  VGImage image = SolidImage(1, 1, 0, 0, 1);
+  struct Edit {
+    const char* name;
+    void (*edit)(VGFont font, VGPath path, VGImage image);
+  } edits[] = {
+      {"vgSetGlyphToPath",
+       [](VGFont f, VGPath p, VGImage) { vgSetGlyphToPath(f, 9, p, VG_FALSE, kZero, kZero); }},
+      {"vgSetGlyphToImage",
+       [](VGFont f, VGPath, VGImage i) { vgSetGlyphToImage(f, 8, i, kZero, kZero); }},
+      {"vgClearGlyph", [](VGFont f, VGPath, VGImage) { vgClearGlyph(f, 5); }},
+  };
+  const int imagesBefore = ctx->imageSet->Size();
+  const VGuint run[2] = {1, 1};
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    // Three keys: the hinting flag is part of a run's key.
+    vgDrawGlyphs(font, 1, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    vgDrawGlyphs(font, 1, run, nullptr, nullptr, VG_FILL_PATH, VG_TRUE);
+    vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    EXPECT_EQ(ctx->imageSet->Size(), imagesBefore + 3);
+    e.edit(font, path, image);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    EXPECT_EQ(ctx->imageSet->Size(), imagesBefore);
+    for (int i = 0; i < LV_GLYPH_RUN_CACHE_SIZE; ++i)
+      EXPECT_FALSE(FontObject()->CacheEntry(i).valid) << "entry " << i;
+  }
+}
+
+// Whichever allocation of a run's composition fails, the run route lists at most
+// its one run image and leaks nothing; once memory is back the run draws right.
+TEST_F(FontTest, RunRouteSurvivesMemoryFailures) {
+  const VGfloat advance[2] = {3, 0};
+  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 1, 0, 0), kZero, advance);
+  const VGuint run[2] = {1, 1};
+  const int images = ctx->imageSet->Size();
+  for (long successes = 0; successes < 30; ++successes) {
+    SCOPED_TRACE(successes);
+    ClearTarget();
+    SetOrigin(4, 5);
+    wcFailAllocationsAfter(successes);
+    vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
+    wcFailAllocationsAfter(-1);
+    vgGetError();
+    ExpectOrigin(10, 5);
+    EXPECT_LE(ctx->imageSet->Size(), images + 1);
+    FontObject()->ReleaseCachedRuns();
+    EXPECT_EQ(ctx->imageSet->Size(), images);
+  }
+  ClearTarget();
   SetOrigin(4, 5);
   vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
-  ExpectOrigin(10, 5);
-  EXPECT_TRUE(IsColor(5, 6, 255, 0, 0) && IsColor(6, 7, 255, 0, 0));
-  EXPECT_TRUE(IsColor(8, 5, 0, 255, 0) && IsColor(8, 7, 0, 255, 0));
-  EXPECT_TRUE(IsEmpty(4, 5) && IsEmpty(9, 5) && IsEmpty(8, 8) && IsEmpty(7, 6));
+  ExpectOnlyRects({{4, 5, 6, 7, 255, 0, 0}, {7, 5, 9, 7, 255, 0, 0}});
   EXPECT_EQ(vgGetError(), VG_NO_ERROR);
-
-  // Redefining a glyph does not change the cached run.
-  vgSetGlyphToImage(font, 1, SolidImage(2, 2, 0, 0, 1), kZero, advance);
-  vgClear(0, 0, kWidth, kHeight);
-  SetOrigin(4, 5);
-  vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_FALSE);
-  EXPECT_TRUE(IsColor(5, 6, 255, 0, 0));
-  // A different hinting flag is another key: composed afresh.
-  vgClear(0, 0, kWidth, kHeight);
-  SetOrigin(4, 5);
-  vgDrawGlyphs(font, 2, run, nullptr, nullptr, VG_FILL_PATH, VG_TRUE);
-  EXPECT_TRUE(IsColor(5, 6, 0, 0, 255));
 }
 
 TEST_F(FontTest, RunImageSizeAndCacheReplacement) {
@@ -367,11 +603,11 @@ TEST_F(FontTest, RunImageSizeAndCacheReplacement) {
   ExpectOrigin(12, 0);
   const lvGlyphRunCacheEntry& entry0 = FontObject()->CacheEntry(0);
   ASSERT_TRUE(entry0.valid);
-  EXPECT_EQ(entry0.image->GetWidth(), 20);
+  // The glyph's 10 x 10 pixels and a margin of one on each side for the
+  // composer's filter; the glyph lands on the glyph origin.
+  EXPECT_EQ(entry0.image->GetWidth(), 12);
   EXPECT_EQ(entry0.image->GetHeight(), 12);
-  // The glyph lands on run pixels (1, 1) to (10, 10), drawn one unit further.
-  EXPECT_TRUE(IsColor(1, 1, 255, 255, 255) && IsColor(10, 10, 255, 255, 255));
-  EXPECT_TRUE(IsEmpty(0, 0) && IsEmpty(11, 11) && IsEmpty(0, 5) && IsEmpty(11, 5));
+  ExpectOnlyRect(0, 0, 10, 10, 255, 255, 255);
 
   // Forty distinct runs fill the entries in order; the forty-first replaces
   // entry 0 (least recently used) and its run image goes.

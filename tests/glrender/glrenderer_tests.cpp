@@ -19,27 +19,49 @@ std::vector<lvVector2> Polygon(std::initializer_list<std::pair<double, double>> 
   return p;
 }
 
+// Where a pixel centre lies against a rectangle: strictly inside, strictly
+// outside, or exactly on one of its edges (and not outside the other axis).
+enum class Cover { Outside, OnEdge, Inside };
+
+Cover CentreCover(double x, double y, double x0, double y0, double x1, double y1) {
+  const auto axis = [](double c, double lo, double hi) {
+    if (c < lo || c > hi)
+      return Cover::Outside;
+    return c == lo || c == hi ? Cover::OnEdge : Cover::Inside;
+  };
+  const Cover cx = axis(x, x0, x1), cy = axis(y, y0, y1);
+  if (cx == Cover::Outside || cy == Cover::Outside)
+    return Cover::Outside;
+  return cx == Cover::OnEdge || cy == Cover::OnEdge ? Cover::OnEdge : Cover::Inside;
+}
+
 // An opaque flat colour fills exactly the pixels whose centres the rectangle
-// covers, as the software route does.
+// covers, as the software route does. A centre exactly on an edge is lit by the
+// software route's rule (left and top edges in, right and bottom out); GL leaves
+// that tie to the driver, so there only the pixels off the edges are compared.
 TEST_F(GLRenderer, FlatColorMatchesTheSoftwareRoute) {
   MakeTarget(40, 30);
   vg->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
   SetColor(1, 0, 0, 1);
   const struct {
     double x0, y0, x1, y1;
-  } rects[] = {{3, 4, 20, 17}, {2.5, 1.25, 30.75, 9.5}, {-5, -5, 100, 100}};
+  } rects[] = {
+      {3, 4, 20, 17}, {2.5, 1.25, 30.75, 9.5}, {2.25, 1.5, 30.5, 9.75}, {-5, -5, 100, 100}};
+  const uint16_t red = Pack565(31, 0, 0), blue = Pack565(0, 0, 31);
   for (const auto& q : rects) {
-    SCOPED_TRACE(testing::Message() << q.x0 << "," << q.y0);
+    SCOPED_TRACE(testing::Message() << q.x0 << "," << q.y0 << " to " << q.x1 << "," << q.y1);
     ClearSurface(0, 0, 255);
     DrawGL(RectStrip(q.x0, q.y0, q.x1, q.y1));
     const std::vector<uint16_t> gl = ReadSurface();
-    const std::vector<uint16_t> sw = DrawSoftware(
-        Polygon({{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}}), Pack565(0, 0, 31));
-    EXPECT_EQ(gl, sw);
+    const std::vector<uint16_t> sw =
+        DrawSoftware(Polygon({{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}}), blue);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const bool inside = x + 0.5 >= q.x0 && x + 0.5 < q.x1 && y + 0.5 >= q.y0 && y + 0.5 < q.y1;
-        ASSERT_EQ(At(gl, x, y), inside ? Pack565(31, 0, 0) : Pack565(0, 0, 31)) << x << "," << y;
+        ASSERT_EQ(At(sw, x, y), inside ? red : blue) << "software " << x << "," << y;
+        if (CentreCover(x + 0.5, y + 0.5, q.x0, q.y0, q.x1, q.y1) != Cover::OnEdge) {
+          ASSERT_EQ(At(gl, x, y), At(sw, x, y)) << "GL " << x << "," << y;
+        }
       }
   }
 }

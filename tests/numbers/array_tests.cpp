@@ -195,7 +195,9 @@ TEST_F(ArrayTest, CopyCompareAndSwap) {
   EXPECT_FALSE(a == b);
   b = a;
   EXPECT_TRUE(a == b);
-  a = a;
+  // Self-assignment keeps the elements; through a reference so compilers see it is meant.
+  const lvArray2<int>& self = a;
+  a = self;
   EXPECT_EQ(a.Size(), 5);
   EXPECT_EQ(a[4], 4);
 

@@ -1,6 +1,7 @@
 // The Windows CE stand-in: heap, failure injection, debug output, mappings,
 // metrics and the loader plumbing.
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <string.h>
 #include <tracehub.h>
 #include <wincore/dllentry.h>
@@ -22,6 +23,51 @@ TEST(LocalHeap, SizesZeroFillAndReallocKeepContents) {
   EXPECT_EQ(memcmp(block, "abcdefghij", 10), 0);
   EXPECT_EQ(memcmp(static_cast<char*>(block) + 10, zeros, 10), 0);
   EXPECT_EQ(LocalFree(block), nullptr);
+}
+
+bool Is16Aligned(const void* block) {
+  return reinterpret_cast<uintptr_t>(block) % 16 == 0;
+}
+
+// Blocks start 16-aligned whatever the C library's malloc promises (8 on 32-bit ARM),
+// when allocated and when grown or shrunk, and keep their contents when moved.
+TEST(LocalHeap, BlocksAre16AlignedThroughAllocAndReAlloc) {
+  const SIZE_T sizes[] = {1, 10, 24, 100, 4096, 1 << 20, 3};
+  HLOCAL live[sizeof(sizes) / sizeof(sizes[0])] = {};
+  for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i) {
+    live[i] = LocalAlloc(LMEM_FIXED, sizes[i]);
+    ASSERT_NE(live[i], nullptr);
+    EXPECT_TRUE(Is16Aligned(live[i])) << "size " << sizes[i];
+  }
+  HLOCAL block = LocalAlloc(LMEM_FIXED, 1);
+  ASSERT_NE(block, nullptr);
+  memset(block, 0x5A, 1);
+  for (SIZE_T bytes : sizes) {
+    SIZE_T before = LocalSize(block);
+    block = LocalReAlloc(block, bytes, LMEM_ZEROINIT);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(Is16Aligned(block)) << "reallocated to " << bytes;
+    EXPECT_EQ(LocalSize(block), bytes);
+    EXPECT_EQ(static_cast<unsigned char*>(block)[0], 0x5A);
+    if (bytes > before) {
+      EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0) << "grown to " << bytes;
+    }
+  }
+  LocalFree(block);
+  for (HLOCAL b : live)
+    LocalFree(b);
+}
+
+TEST(LocalHeap, FailedReAllocKeepsTheBlock) {
+  HLOCAL block = LocalAlloc(LMEM_FIXED, 8);
+  ASSERT_NE(block, nullptr);
+  memcpy(block, "keepme!", 8);
+  wcFailAllocationsAfter(0);
+  EXPECT_EQ(LocalReAlloc(block, 64, LMEM_ZEROINIT), nullptr);
+  wcFailAllocationsAfter(-1);
+  EXPECT_EQ(LocalSize(block), 8u);
+  EXPECT_STREQ(static_cast<char*>(block), "keepme!");
+  LocalFree(block);
 }
 
 TEST(LocalHeap, FailureInjectionFailsTheNthAllocation) {

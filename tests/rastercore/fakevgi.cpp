@@ -104,8 +104,8 @@ FAKE_API void vgiCloseDisplay(void* display) {
     word(display, 94) = 0;
 }
 
-FAKE_API int vgiInitContext(void* display, void* context) {
-  record("vgiInitContext", w(display), w(context));
+FAKE_API int vgiInitContext(void* display, void* context, void* shareContext) {
+  record("vgiInitContext", w(display), w(context), w(shareContext));
   if (!context)
     return 0;
   FakeContext* c = static_cast<FakeContext*>(calloc(1, sizeof(FakeContext)));

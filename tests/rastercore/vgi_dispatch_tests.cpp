@@ -143,6 +143,31 @@ TEST_F(VgiDispatch, LifecycleCallsArriveInOrderWithTheirRecords) {
   rcDestroyNativeWindow(window);
 }
 
+// A vector-API context made with a share context hands the library the share context's
+// record; a share context of the other API is refused before the library is asked.
+TEST_F(VgiDispatch, ShareContextReachesTheLibrary) {
+  EGLContext first = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(first, EGL_NO_CONTEXT);
+  EGLContext second = eglCreateContext(display_, config_, first, nullptr);
+  ASSERT_NE(second, EGL_NO_CONTEXT);
+  ASSERT_EQ(calls(), "vgiInitDisplay,vgiInitContext,vgiInitContext");
+  EXPECT_EQ(arg(1, 1), w(first));
+  EXPECT_EQ(arg(1, 2), 0u);
+  EXPECT_EQ(arg(2, 1), w(second));
+  EXPECT_EQ(arg(2, 2), w(first));
+
+  ASSERT_TRUE(eglBindAPI(EGL_OPENGL_ES_API));
+  EGLContext gl = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(gl, EGL_NO_CONTEXT);
+  ASSERT_TRUE(eglBindAPI(EGL_OPENVG_API));
+  const int before = log_.count();
+  EXPECT_EQ(eglCreateContext(display_, config_, gl, nullptr), EGL_NO_CONTEXT);
+  EXPECT_EQ(eglGetError(), EGL_BAD_MATCH);
+  EXPECT_EQ(log_.count(), before);
+  for (EGLContext c : {second, first, gl})
+    EXPECT_TRUE(eglDestroyContext(display_, c));
+}
+
 TEST_F(VgiDispatch, RefusedSurfaceReportsTheLibrarysError) {
   EGLContext context = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
   ASSERT_NE(context, EGL_NO_CONTEXT);

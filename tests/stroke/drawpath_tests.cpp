@@ -279,6 +279,46 @@ TEST_F(DrawPathCacheTest, EditingThePathDropsItsStrips) {
   EXPECT_FALSE(P()->strokeCacheValid);
 }
 
+// A draw that cached its strips keeps no flattening. Queries afterwards
+// answer as they would have with the flattening kept: a fill's identity
+// flattening is made again on the GL route it was made on, whatever route the
+// context took since; after a stroke's (which has a width) they flatten on
+// the context's route as always.
+TEST_F(DrawPathCacheTest, CachedDrawsGiveTheirFlatteningBack) {
+  const unsigned char C = VG_CUBIC_TO_ABS;
+  const std::initializer_list<float> curve = {1, 1, 14, 1, 1, 14, 14, 14, 1, 8};
+  struct Case {
+    VGbitfield modes;
+    bool queriesOnGLRoute;
+  };
+  const Case cases[] = {
+      {VG_FILL_PATH, true}, {VG_STROKE_PATH, false}, {VG_FILL_PATH | VG_STROKE_PATH, false}};
+  for (const Case& c : cases) {
+    VGPath drawn = Path({M, C, L, Z}, curve);
+    VGPath kept = Path({M, C, L, Z}, curve);
+    LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 1.0f, 1.0f);
+    vgDrawPath(drawn, c.modes);
+    EXPECT_EQ(PathObject(drawn)->vertices.Capacity(), 0) << c.modes;
+    EXPECT_EQ(PathObject(drawn)->spans.Capacity(), 0) << c.modes;
+    // The twin holds the flattening the queries are to see.
+    VGContext* ctx = lvGetCurrentContext();
+    ctx->useGL = c.queriesOnGLRoute;
+    PathObject(kept)->Flatten(lvMatrix3(), lvNumber::Zero);
+    ctx->useGL = false;  // as after an operation on a memory target
+    EXPECT_EQ(vgPathLength(drawn, 0, 4), vgPathLength(kept, 0, 4)) << c.modes;
+    VGfloat a[8], b[8];
+    vgPathBounds(drawn, &a[0], &a[1], &a[2], &a[3]);
+    vgPathBounds(kept, &b[0], &b[1], &b[2], &b[3]);
+    vgPointAlongPath(drawn, 0, 4, 17.0f, &a[4], &a[5], &a[6], &a[7]);
+    vgPointAlongPath(kept, 0, 4, 17.0f, &b[4], &b[5], &b[6], &b[7]);
+    for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(a[k], b[k]) << c.modes << " " << k;
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    vgDestroyPath(drawn);
+    vgDestroyPath(kept);
+  }
+}
+
 // The GL route against the software route on the same scenes (shapes whose
 // edges stay off pixel centres; butt and square caps, miter and bevel joins,
 // which both routes build alike).

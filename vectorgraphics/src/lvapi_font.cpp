@@ -5,9 +5,10 @@
 // origin lands on the context's glyph origin, which then advances by the
 // glyph's escapement. Runs made only of image glyphs, without adjustments,
 // are composed once into one run image, cached in the font and drawn as one
-// image.
+// image that puts every glyph where the glyph-by-glyph route would.
 #include <VG/openvg.h>
 
+#include "lvapi_image.h"
 #include "lvapiframe.h"
 #include "lvcolor.h"
 #include "lvcontext.h"
@@ -73,33 +74,40 @@ void Advance(VGContext* ctx, const lvGlyph& glyph, const VGfloat* adjustX, const
     ctx->glyphOrigin.y += lvNumber::FromFloatNonZero(adjustY[i]);
 }
 
-lvNumber AbsNumber(lvNumber n) {
-  return n < lvNumber::Zero ? n.Negate() : n;
-}
-
-int TruncatedInt(lvNumber n) {
-  return lvFloatToIntSat(n.ToFloat());
-}
-
-// What the first pass over a run finds out.
+// What the first pass over a run finds out. The run frame has the pen at
+// (0, 0) at the start of the run; glyph k's image lies at pen_k - origin_k.
 struct lvRunSurvey {
   lvVector2 endOrigin;
-  lvVector2 maxOrigin;
   bool hasPath;
+  // The image glyphs' pixel generations summed: the run's pixel stamp.
+  uint64_t pixelStamp;
+  // The first image glyph with an image (the run image takes its format), or
+  // NULL when the run has none.
+  const lvImage* firstImage;
+  // Whole-pixel bounds (inclusive) of what composing the run writes, in the
+  // run frame, the composer's one-pixel margin included.
+  int64_t x0, y0, x1, y1;
 };
+
+// The run frame's pixel column or row where a glyph image placed at `pos`
+// starts: the floor of the placement.
+int64_t PlacementPixel(lvNumber pos) {
+  return pos.ToInt();
+}
 
 // Copies every glyph of a glyph-run call into one image, nothing blended:
 // each glyph image is resampled at its fractional placement (with a one-pixel
-// margin for the filter's reach) and written where it lands.
+// margin for the filter's reach) and written where it lands. Run-frame pixel
+// (x0, y0) is the run image's pixel (0, 0).
 class lvGlyphRunComposer {
  public:
-  lvGlyphRunComposer(lvImage* target) : run(target) {}
+  lvGlyphRunComposer(lvImage* target, int64_t x0, int64_t y0) : run(target), x0(x0), y0(y0) {}
 
   void ComposeGlyph(lvImage* glyphImage, const lvVector2& pos) {
     const lvNumber fracX = pos.x - pos.x.Floor();
     const lvNumber fracY = pos.y - pos.y.Floor();
-    const int baseX = TruncatedInt(pos.x.Floor());
-    const int baseY = TruncatedInt(pos.y.Floor());
+    const int64_t baseX = PlacementPixel(pos.x) - x0;
+    const int64_t baseY = PlacementPixel(pos.y) - y0;
     const int glyphFlags =
         glyphImage->GetFormat().flags & (LV_COLOR_NONLINEAR | LV_COLOR_LUMINANCE);
     const lvColor fill(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, glyphFlags);
@@ -108,10 +116,9 @@ class lvGlyphRunComposer {
     const int h = glyphImage->GetHeight();
     for (int px = -1; px <= w; ++px) {
       for (int py = -1; py <= h; ++py) {
-        const int64_t x = static_cast<int64_t>(baseX) + px;
-        const int64_t y = static_cast<int64_t>(baseY) + py;
-        // The run image's size does not cover every placement; what falls
-        // outside it is dropped.
+        const int64_t x = baseX + px;
+        const int64_t y = baseY + py;
+        // The run image is sized to hold every placement; this only guards.
         if (x < 0 || y < 0 || x >= run->GetWidth() || y >= run->GetHeight())
           continue;
         lvColor c;
@@ -129,62 +136,83 @@ class lvGlyphRunComposer {
 
  private:
   lvImage* run;
+  int64_t x0;
+  int64_t y0;
 };
+
+// Widens the survey's bounds by a glyph image placed at pos.
+void IncludeGlyphImage(lvRunSurvey* survey, const lvImage* image, const lvVector2& pos) {
+  const int64_t left = PlacementPixel(pos.x) - 1;
+  const int64_t bottom = PlacementPixel(pos.y) - 1;
+  const int64_t right = PlacementPixel(pos.x) + image->GetWidth();
+  const int64_t top = PlacementPixel(pos.y) + image->GetHeight();
+  if (!survey->firstImage) {
+    survey->firstImage = image;
+    survey->x0 = left;
+    survey->y0 = bottom;
+    survey->x1 = right;
+    survey->y1 = top;
+    return;
+  }
+  survey->x0 = left < survey->x0 ? left : survey->x0;
+  survey->y0 = bottom < survey->y0 ? bottom : survey->y0;
+  survey->x1 = right > survey->x1 ? right : survey->x1;
+  survey->y1 = top > survey->y1 ? top : survey->y1;
+}
 
 // The first pass of a glyph-run call: every index must be in use. False (nothing
 // to draw) when one is not.
 bool SurveyRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
                lvRunSurvey* survey) {
   survey->endOrigin = ctx->glyphOrigin;
-  survey->maxOrigin = lvVector2();
   survey->hasPath = false;
+  survey->pixelStamp = 0;
+  survey->firstImage = NULL;
+  survey->x0 = survey->y0 = survey->x1 = survey->y1 = 0;
+  lvVector2 pen;
   for (VGint i = 0; i < count; ++i) {
     const lvGlyph* g = font->FindGlyph(indices[i]);
     if (!g)
       return false;
-    survey->maxOrigin.x = lvMaxNumber(survey->maxOrigin.x, g->origin.x);
-    survey->maxOrigin.y = lvMaxNumber(survey->maxOrigin.y, g->origin.y);
     if (g->path)
       survey->hasPath = true;
+    if (g->kind == LV_GLYPH_IMAGE && g->image) {
+      survey->pixelStamp += g->image->GetPixelGeneration();
+      IncludeGlyphImage(survey, g->image, pen - g->origin);
+    }
+    pen += g->escapement;
     survey->endOrigin += g->escapement;
   }
   return true;
 }
 
-// Makes, composes and caches the run image; false when nothing could be
-// composed (no image glyph with an image, or no run image to be had).
-bool ComposeRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
-                VGbitfield paintModes, VGboolean allowAutoHinting, const lvVector2& maxOrigin,
-                int* entry) {
-  lvVector2 pen;
-  const lvImage* first = NULL;
-  for (VGint i = 0; i < count; ++i) {
-    const lvGlyph* g = font->FindGlyph(indices[i]);
-    pen += g->escapement;
-    if (g->kind == LV_GLYPH_IMAGE && g->image) {
-      pen.y = lvMaxNumber(pen.y, lvNumber::FromInt(g->image->GetHeight()) + AbsNumber(g->origin.y));
-      if (!first)
-        first = g->image;
-    }
-  }
-  if (!first)
-    return false;
+// Larger runs are drawn glyph by glyph rather than kept as one image.
+const int64_t kMaxRunImagePixels = int64_t(1) << 22;
 
-  const int width = TruncatedInt(pen.x + maxOrigin.x + lvNumber::FromInt(8));
-  const int height = TruncatedInt(pen.y + maxOrigin.y + lvNumber::FromInt(2));
-  if (width < 1 || height < 1)
-    return false;
-  lvImage* run = lvImage::Create(first->GetFormat(), width, height, first->GetAllowedQuality());
+// Makes and composes the run image and enters it in the context's image set;
+// NULL when it is too large to keep or cannot be had.
+lvImage* ComposeRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
+                    const lvRunSurvey& survey) {
+  const int64_t width = survey.x1 - survey.x0 + 1;
+  const int64_t height = survey.y1 - survey.y0 + 1;
+  const lvPixelFormat& format = survey.firstImage->GetFormat();
+  if (width > LV_MAX_IMAGE_SIDE || height > LV_MAX_IMAGE_SIDE ||
+      width * height > kMaxRunImagePixels ||
+      !lvImageSizeWithinLimits(static_cast<int>(width), static_cast<int>(height),
+                               format.bitsPerPixel))
+    return NULL;
+  lvImage* run = lvImage::Create(format, static_cast<int>(width), static_cast<int>(height),
+                                 survey.firstImage->GetAllowedQuality());
   DEBUGCHK_LINE(run != NULL, 3879);
   if (!run)
-    return false;
+    return NULL;
   if (!ctx->imageSet->Add(run, ctx)) {
     delete run;
-    return false;
+    return NULL;
   }
 
-  lvGlyphRunComposer composer(run);
-  pen = maxOrigin + lvVector2(lvNumber::One, lvNumber::One);
+  lvGlyphRunComposer composer(run, survey.x0, survey.y0);
+  lvVector2 pen;
   for (VGint i = 0; i < count; ++i) {
     const lvGlyph* g = font->FindGlyph(indices[i]);
     if (g->kind == LV_GLYPH_IMAGE && g->image) {
@@ -197,33 +225,54 @@ bool ComposeRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices
     }
     pen += g->escapement;
   }
+  return run;
+}
 
-  if (!font->CacheRun(entry, run, count, indices, NULL, NULL, static_cast<int>(paintModes),
-                      static_cast<int>(allowAutoHinting))) {
-    ctx->imageSet->Remove(run);
-    return false;
+// The run route: one image draw of the cached (or freshly composed) run, its
+// pixel (0, 0) on the run-frame pixel (x0, y0) from the glyph origin, so that
+// every glyph lands where the glyph-by-glyph route puts it. False, with
+// nothing drawn or moved, when the run image is too large or cannot be had.
+bool DrawRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
+             VGbitfield paintModes, VGboolean allowAutoHinting, const lvRunSurvey& survey) {
+  if (survey.firstImage) {
+    const int modes = static_cast<int>(paintModes);
+    const int hinting = static_cast<int>(allowAutoHinting);
+    int entry = -1;
+    lvImage* run = NULL;
+    bool cached =
+        font->FindCachedRun(&entry, count, indices, NULL, NULL, modes, hinting, survey.pixelStamp);
+    if (cached) {
+      run = font->GetCachedRunImage(entry);
+    } else {
+      run = ComposeRun(ctx, font, count, indices, survey);
+      if (!run)
+        return false;
+      cached = font->CacheRun(&entry, run, count, indices, NULL, NULL, modes, hinting,
+                              survey.pixelStamp);
+    }
+    const lvVector2 corner(lvNumber::FromInt(static_cast<int32_t>(survey.x0)),
+                           lvNumber::FromInt(static_cast<int32_t>(survey.y0)));
+    const lvMatrix3 m = TranslatedMatrix(ctx->glyphUserToSurface, ctx->glyphOrigin + corner);
+    if (run)
+      lvDrawImageInternal(ctx, run, m);
+    // A run the cache could not take is drawn once and given back.
+    if (!cached && run)
+      ctx->imageSet->Remove(run);
   }
+  ctx->glyphOrigin = survey.endOrigin;
   return true;
 }
 
-// The run route: one image draw of the cached (or freshly composed) run.
-void DrawRun(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
-             VGbitfield paintModes, VGboolean allowAutoHinting, const lvRunSurvey& survey) {
-  int entry = -1;
-  bool cached =
-      font->FindCachedRun(&entry, count, indices, NULL, NULL, static_cast<int>(paintModes),
-                          static_cast<int>(allowAutoHinting));
-  if (!cached)
-    cached = ComposeRun(ctx, font, count, indices, paintModes, allowAutoHinting, survey.maxOrigin,
-                        &entry);
-  if (cached) {
-    lvImage* run = font->GetCachedRunImage(entry);
-    ctx->glyphOrigin -= survey.maxOrigin;
-    const lvMatrix3 m = TranslatedMatrix(ctx->glyphUserToSurface, ctx->glyphOrigin);
-    if (run)
-      lvDrawImageInternal(ctx, run, m);
+// The glyph-by-glyph route; it stops where a body draws nothing for want of a
+// target, the glyph origin keeping the advances made so far.
+void DrawGlyphByGlyph(VGContext* ctx, lvFont* font, VGint count, const VGuint* indices,
+                      const VGfloat* adjustX, const VGfloat* adjustY, VGbitfield paintModes) {
+  for (VGint i = 0; i < count; ++i) {
+    const lvGlyph* glyph = font->FindGlyph(indices[i]);
+    if (!DrawOneGlyph(ctx, *glyph, paintModes))
+      return;
+    Advance(ctx, *glyph, adjustX, adjustY, i);
   }
-  ctx->glyphOrigin = survey.endOrigin;
 }
 
 }  // namespace
@@ -237,12 +286,13 @@ VGFont vgCreateFont(VGint glyphCapacityHint) {
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
     return VG_INVALID_HANDLE;
   }
-  lvFont* font = new lvFont(glyphCapacityHint);
+  lvFont* font = lvFont::Create(glyphCapacityHint);
   DEBUGCHK_LINE(font != NULL, 3668);
-  if (!font)
+  if (lvRaiseIf(ctx, !font, VG_OUT_OF_MEMORY_ERROR))
     return VG_INVALID_HANDLE;
   if (!ctx->fontSet->Add(font, ctx)) {
     delete font;
+    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
     return VG_INVALID_HANDLE;
   }
   return reinterpret_cast<VGFont>(font);
@@ -374,14 +424,10 @@ void vgDrawGlyphs(VGFont font, VGint glyphCount, const VGuint* glyphIndices,
       Advance(ctx, *object->FindGlyph(glyphIndices[i]), adjustments_x, adjustments_y, i);
     return;
   }
-  if (adjustments_x || adjustments_y || survey.hasPath) {
-    for (VGint i = 0; i < glyphCount; ++i) {
-      const lvGlyph* glyph = object->FindGlyph(glyphIndices[i]);
-      if (!DrawOneGlyph(ctx, *glyph, paintModes))
-        return;
-      Advance(ctx, *glyph, adjustments_x, adjustments_y, i);
-    }
+  // Runs of image glyphs without adjustments go as one cached image; others,
+  // and runs too large to keep as one image, glyph by glyph.
+  if (!adjustments_x && !adjustments_y && !survey.hasPath &&
+      DrawRun(ctx, object, glyphCount, glyphIndices, paintModes, allowAutoHinting, survey))
     return;
-  }
-  DrawRun(ctx, object, glyphCount, glyphIndices, paintModes, allowAutoHinting, survey);
+  DrawGlyphByGlyph(ctx, object, glyphCount, glyphIndices, adjustments_x, adjustments_y, paintModes);
 }

@@ -10,18 +10,6 @@
 #include "lvsamplebuffer.h"
 #include "lvtessellator.h"
 
-namespace {
-
-// Removes every object of the set that the context created (releasing the
-// set's reference to each) and drops the context's share of the set.
-template <class T>
-void RemoveOwnedObjects(lvObjectSet<T>* set, const VGContext* owner) {
-  while (T* object = set->FindOwnedBy(owner))
-    set->Remove(object);
-}
-
-}  // namespace
-
 VGContext::VGContext()
     : glEnabled(1),
       useGL(false),
@@ -136,15 +124,15 @@ VGContext::~VGContext() {
   SetReadDrawable(NULL);
 
   if (imageSet)
-    RemoveOwnedObjects(imageSet, this);
+    imageSet->RemoveOwnedBy(this);
   if (pathSet)
-    RemoveOwnedObjects(pathSet, this);
+    pathSet->RemoveOwnedBy(this);
   if (paintSet)
-    RemoveOwnedObjects(paintSet, this);
+    paintSet->RemoveOwnedBy(this);
   if (fontSet)
-    RemoveOwnedObjects(fontSet, this);
+    fontSet->RemoveOwnedBy(this);
   if (maskLayerSet)
-    RemoveOwnedObjects(maskLayerSet, this);
+    maskLayerSet->RemoveOwnedBy(this);
 
   ReleaseSet(imageSet);
   ReleaseSet(pathSet);

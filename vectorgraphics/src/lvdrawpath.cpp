@@ -177,8 +177,10 @@ void PathDraw::FillGL() {
     path->Fill(matrix, &rasterizer);
     if (rasterizer.FillGridHoldsDetail(matrix)) {
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
-      if (count != 0)
+      if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
+        path->ReleaseFlattening();
+      }
       rasterizer.SetGeometry(strip, count, matrix);
     } else {
       // A path so wide in user space that the tessellator's grid over it
@@ -242,8 +244,10 @@ void PathDraw::StrokeGL() {
       path->geometryInSurfaceSpace = 0;
       settings.Stroke(path, matrix, &rasterizer);
       rasterizer.BuildGeometry(&strip, &count, true, VG_EVEN_ODD);
-      if (count != 0)
+      if (count != 0) {
         settings.SetCache(path, strip, count, scaleKey);
+        path->ReleaseFlattening();
+      }
     }
     rasterizer.SetGeometry(strip, count, matrix);
   }

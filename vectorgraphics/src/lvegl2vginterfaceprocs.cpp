@@ -124,7 +124,8 @@ struct SurfaceColorSpace {
 enum SurfaceKind { WINDOW_SURFACE, PBUFFER_SURFACE };
 
 // Reads the attribute list (NULL: all defaults) into the colour space. False
-// for an attribute the surface kind does not accept.
+// for an attribute the surface kind does not accept, or a colour space or
+// alpha format EGL does not define.
 bool ParseSurfaceAttributes(const EGLint* attributes, SurfaceKind kind, SurfaceColorSpace* out) {
   out->colorSpace = EGL_VG_COLORSPACE_sRGB;
   out->alphaFormat = EGL_VG_ALPHA_FORMAT_NONPRE;
@@ -133,9 +134,13 @@ bool ParseSurfaceAttributes(const EGLint* attributes, SurfaceKind kind, SurfaceC
   for (const EGLint* pair = attributes; pair[0] != EGL_NONE; pair += 2) {
     switch (pair[0]) {
       case EGL_VG_COLORSPACE:
+        if (pair[1] != EGL_VG_COLORSPACE_sRGB && pair[1] != EGL_VG_COLORSPACE_LINEAR)
+          return false;
         out->colorSpace = pair[1];
         break;
       case EGL_VG_ALPHA_FORMAT:
+        if (pair[1] != EGL_VG_ALPHA_FORMAT_NONPRE && pair[1] != EGL_VG_ALPHA_FORMAT_PRE)
+          return false;
         out->alphaFormat = pair[1];
         break;
       case EGL_RENDER_BUFFER:
@@ -242,11 +247,15 @@ void vgiCloseDisplay(void* display) {
 
 // ---- Contexts.
 
-int vgiInitContext(void* display, void* context) {
+int vgiInitContext(void* display, void* context, void* shareContext) {
   if (!context) {
     Trace(kTraceNullContext);
     return 0;
   }
+  // A share context must be one of ours: its objects are what is shared.
+  const VGEGLContext* share = ContextOf(shareContext);
+  if (shareContext && !share)
+    return 0;
   VGEGLContext* record = static_cast<VGEGLContext*>(lvMemAlloc(sizeof(VGEGLContext)));
   if (!record) {
     Trace(kTraceContextRecord);
@@ -259,13 +268,16 @@ int vgiInitContext(void* display, void* context) {
   }
   {
     lvEGLApiBracket bracket;
-    record->glContext = eglCreateContext(EGLDisplayOf(display), config, EGL_NO_CONTEXT, NULL);
+    // GL objects (the textures of paints and images) are shared with the
+    // objects that own them.
+    record->glContext = eglCreateContext(EGLDisplayOf(display), config,
+                                         share ? share->glContext : EGL_NO_CONTEXT, NULL);
   }
   if (record->glContext == EGL_NO_CONTEXT) {
     lvMemFree(record);
     return 0;
   }
-  record->context = VGContext::Create(NULL);
+  record->context = VGContext::Create(share ? share->context : NULL);
   if (!record->context) {
     Trace(kTraceNewContext);
     eglDestroyContext(EGLDisplayOf(display), record->glContext);

@@ -6,7 +6,8 @@
 // How the platform drives it:
 //   1. vgiInitDisplay: a VGEGLDisplay in the display record.
 //   2. vgiInitContext: a VGEGLContext (GL ES context + VGContext) in the
-//      context record.
+//      context record; given a share context, both share its objects (the
+//      GL ES share group, and the drawing context's object sets).
 //   3. vgiAllocNewSurface, then vgiAllocWindowSurface or vgiAllocPBufferSurface:
 //      a VGEGLSurface with its EGL surface, surface image and drawable.
 //   4. vgiMakeCurrent binds drawables and makes the GL context current;
@@ -59,7 +60,7 @@ struct VGEGLDisplay {
 // The library's record of a platform context.
 struct VGEGLContext {
   EGLContext glContext;  // the GL ES context of rastercore made for it
-  VGContext* context;    // the drawing context, with sets of its own
+  VGContext* context;    // the drawing context, its object sets shared or its own
   void* displayRecord;   // the display it was made on
 };
 
@@ -84,7 +85,7 @@ lvPixelFormat lvMakeSurfacePixelFormat(const lvPixelFormat& surfaceFormat, bool 
 
 LV_VGI_API int vgiInitDisplay(void* display);
 LV_VGI_API void vgiCloseDisplay(void* display);
-LV_VGI_API int vgiInitContext(void* display, void* context);
+LV_VGI_API int vgiInitContext(void* display, void* context, void* shareContext);
 LV_VGI_API int vgiWipeContext(void* context);
 LV_VGI_API int vgiMakeCurrent(void* display, void* draw, void* read, void* context);
 LV_VGI_API int vgiAllocNewSurface(uintptr_t ignored, void* surface, intptr_t width, intptr_t height,

@@ -19,7 +19,8 @@ lvGlyphRunCacheEntry::lvGlyphRunCacheEntry(int initialAge)
       adjustmentsX(NULL),
       adjustmentsY(NULL),
       paintModes(0),
-      allowAutoHinting(0) {}
+      allowAutoHinting(0),
+      pixelStamp(0) {}
 
 lvGlyphRunCacheEntry::lvGlyphRunCacheEntry(const lvGlyphRunCacheEntry& other)
     : age(other.age),
@@ -30,28 +31,36 @@ lvGlyphRunCacheEntry::lvGlyphRunCacheEntry(const lvGlyphRunCacheEntry& other)
       adjustmentsX(other.adjustmentsX),
       adjustmentsY(other.adjustmentsY),
       paintModes(other.paintModes),
-      allowAutoHinting(other.allowAutoHinting) {}
+      allowAutoHinting(other.allowAutoHinting),
+      pixelStamp(other.pixelStamp) {}
 
-void lvGlyphRunCacheEntry::Fill(lvImage* runImage, int count, const uint32_t* runIndices,
-                                const void* adjustX, const void* adjustY, int modes, int hinting) {
+bool lvGlyphRunCacheEntry::Fill(lvImage* runImage, int count, const uint32_t* runIndices,
+                                const void* adjustX, const void* adjustY, int modes, int hinting,
+                                uint64_t stamp) {
   if (valid)
     Release();
+  indices.Reallocate(count, false);
+  if (indices.Capacity() < count) {
+    indices.Clear();
+    return false;
+  }
+  for (int i = 0; i < count; ++i)
+    indices.Append(static_cast<int>(runIndices[i]));
   image = runImage;
   if (image)
     image->AddRef();
   glyphCount = count;
-  indices.Reallocate(count, false);
-  for (int i = 0; i < count; ++i)
-    indices.Append(static_cast<int>(runIndices[i]));
   adjustmentsX = adjustX;
   adjustmentsY = adjustY;
   paintModes = modes;
   allowAutoHinting = hinting;
+  pixelStamp = stamp;
   valid = 1;
+  return true;
 }
 
-bool lvGlyphRunCacheEntry::Matches(int count, const uint32_t* runIndices, const void* adjustX,
-                                   const void* adjustY, int modes, int hinting) const {
+bool lvGlyphRunCacheEntry::MatchesKey(int count, const uint32_t* runIndices, const void* adjustX,
+                                      const void* adjustY, int modes, int hinting) const {
   if (!valid || count != glyphCount || indices.Size() != count)
     return false;
   for (int i = 0; i < count; ++i) {
@@ -83,18 +92,44 @@ void lvGlyphRunCacheEntry::Release() {
 
 // --- lvFont
 
+namespace {
+
+int ReservedGlyphs(int glyphCapacityHint) {
+  if (glyphCapacityHint <= 0)
+    return 0;
+  return glyphCapacityHint < LV_FONT_MAX_RESERVED_GLYPHS ? glyphCapacityHint
+                                                         : LV_FONT_MAX_RESERVED_GLYPHS;
+}
+
+}  // namespace
+
 lvFont::lvFont(int glyphCapacityHint) : runCache(), refCount(0), glyphs() {
   DEBUGCHK_LINE(glyphCapacityHint >= 0, 72);
-  if (glyphCapacityHint > 0)
-    glyphs.Reallocate(glyphCapacityHint, false);
+  const int reserved = ReservedGlyphs(glyphCapacityHint);
+  if (reserved > 0)
+    glyphs.Reallocate(reserved, false);
   runCache.Reallocate(LV_GLYPH_RUN_CACHE_SIZE, false);
+  if (runCache.Capacity() < LV_GLYPH_RUN_CACHE_SIZE)
+    return;
   for (int i = 0; i < LV_GLYPH_RUN_CACHE_SIZE; ++i)
     runCache.Append(lvGlyphRunCacheEntry(LV_GLYPH_RUN_CACHE_SIZE - i));
 }
 
+lvFont* lvFont::Create(int glyphCapacityHint) {
+  lvFont* font = new lvFont(glyphCapacityHint);
+  if (!font)
+    return NULL;
+  if (font->runCache.Size() != LV_GLYPH_RUN_CACHE_SIZE ||
+      font->glyphs.Capacity() < ReservedGlyphs(glyphCapacityHint)) {
+    delete font;
+    return NULL;
+  }
+  return font;
+}
+
 lvFont::~lvFont() {
   for (int i = 0; i < glyphs.Size(); ++i)
-    ClearGlyph(&glyphs[i]);
+    FreeRecord(&glyphs[i]);
   DEBUGCHK_LINE(refCount == 0, 94);
   for (int i = 0; i < runCache.Size(); ++i)
     ReleaseCachedRun(i);
@@ -113,8 +148,9 @@ lvGlyph* lvFont::AllocGlyph() {
     if (glyphs[i].kind == LV_GLYPH_FREE)
       return &glyphs[i];
   }
+  // Appended rather than resized, so that the reserved records stay reserved.
   const int size = glyphs.Size();
-  glyphs.Resize(size + 1);
+  glyphs.Append(lvGlyph());
   if (glyphs.Size() != size + 1)
     return NULL;
   return &glyphs[size];
@@ -124,6 +160,12 @@ void lvFont::ClearGlyph(lvGlyph* glyph) {
   DEBUGCHK_LINE(glyph != NULL, 143);
   if (!glyph)
     return;
+  // A cached run may show the glyph.
+  ReleaseCachedRuns();
+  FreeRecord(glyph);
+}
+
+void lvFont::FreeRecord(lvGlyph* glyph) {
   if (glyph->path && glyph->path->Release() == 0)
     delete glyph->path;
   if (glyph->image) {
@@ -135,9 +177,11 @@ void lvFont::ClearGlyph(lvGlyph* glyph) {
 }
 
 lvGlyph* lvFont::RecordFor(uint32_t index) {
+  // A cached run may show the glyph's old definition, or lack the new one.
+  ReleaseCachedRuns();
   lvGlyph* glyph = FindGlyph(index);
   if (glyph) {
-    ClearGlyph(glyph);
+    FreeRecord(glyph);
     return glyph;
   }
   return AllocGlyph();
@@ -194,32 +238,41 @@ void lvFont::AgeEntries() {
 }
 
 bool lvFont::FindCachedRun(int* entry, int count, const uint32_t* runIndices, const void* adjustX,
-                           const void* adjustY, int modes, int hinting) {
+                           const void* adjustY, int modes, int hinting, uint64_t stamp) {
   AgeEntries();
   for (int i = 0; i < runCache.Size(); ++i) {
-    if (runCache[i].Matches(count, runIndices, adjustX, adjustY, modes, hinting)) {
-      runCache[i].age = 0;
-      *entry = i;
-      return true;
+    if (!runCache[i].MatchesKey(count, runIndices, adjustX, adjustY, modes, hinting))
+      continue;
+    // A key is cached at most once: a miss composes it afresh.
+    if (runCache[i].pixelStamp != stamp) {
+      runCache[i].Release();
+      return false;
     }
+    runCache[i].age = 0;
+    *entry = i;
+    return true;
   }
   return false;
 }
 
 bool lvFont::CacheRun(int* entry, lvImage* runImage, int count, const uint32_t* runIndices,
-                      const void* adjustX, const void* adjustY, int modes, int hinting) {
+                      const void* adjustX, const void* adjustY, int modes, int hinting,
+                      uint64_t stamp) {
   AgeEntries();
   if (runCache.Size() == 0)
     return false;
-  int oldest = 0;
+  // The oldest empty entry, else the oldest; of equal ages the first.
+  int chosen = 0;
   for (int i = 1; i < runCache.Size(); ++i) {
-    if (runCache[i].age > runCache[oldest].age)
-      oldest = i;
+    const lvGlyphRunCacheEntry& best = runCache[chosen];
+    const lvGlyphRunCacheEntry& e = runCache[i];
+    if ((!e.valid && best.valid) || (e.valid == best.valid && e.age > best.age))
+      chosen = i;
   }
-  *entry = oldest;
-  runCache[oldest].age = 0;
-  runCache[oldest].Fill(runImage, count, runIndices, adjustX, adjustY, modes, hinting);
-  return true;
+  *entry = chosen;
+  runCache[chosen].age = 0;
+  return runCache[chosen].Fill(runImage, count, runIndices, adjustX, adjustY, modes, hinting,
+                               stamp);
 }
 
 lvImage* lvFont::GetCachedRunImage(int entry) {
@@ -234,4 +287,9 @@ void lvFont::ReleaseCachedRun(int entry) {
   if (entry < 0 || entry >= runCache.Size())
     return;
   runCache[entry].Release();
+}
+
+void lvFont::ReleaseCachedRuns() {
+  for (int i = 0; i < runCache.Size(); ++i)
+    runCache[i].Release();
 }

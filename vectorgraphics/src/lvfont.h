@@ -7,16 +7,21 @@
 // grows by one record only when no free record is left.
 //
 // How to use:
-//   1. `new lvFont(hint)` reserves `hint` glyph records and the 40 run-cache
-//      entries. The font set holds one reference (AddRef / Release; whoever
-//      sees Release return 0 deletes the font, which releases every glyph's
-//      path and image and every cached run).
+//   1. `lvFont::Create(hint)` reserves up to `hint` glyph records (at most
+//      LV_FONT_MAX_RESERVED_GLYPHS) and the 40 run-cache entries; NULL when
+//      that storage cannot be had. The font set holds one reference (AddRef /
+//      Release; whoever sees Release return 0 deletes the font, which releases
+//      every glyph's path and image and every cached run).
 //   2. SetGlyphToPath / SetGlyphToImage define or redefine a glyph (taking a
 //      reference, and for an image a use); FindGlyph looks one up; ClearGlyph
-//      frees its record.
+//      frees its record. Each of the three releases every cached run, since a
+//      run may show the glyph as it was.
 //   3. A run of image glyphs is looked up with FindCachedRun; on a miss the
 //      caller composes the run image, enters it in the current context's image
 //      set and hands it over with CacheRun; GetCachedRunImage then gives it.
+//      The key includes a stamp of the glyph images' pixels (the sum of their
+//      pixel generations, which only grow), so a run whose glyph images were
+//      written since it was composed no longer matches and is released.
 #pragma once
 
 #include <stdint.h>
@@ -31,6 +36,10 @@ class lvPath;
 enum { LV_GLYPH_FREE = 0, LV_GLYPH_PATH = 1, LV_GLYPH_IMAGE = 2 };
 
 enum { LV_GLYPH_RUN_CACHE_SIZE = 40 };
+
+// The most glyph records a capacity hint reserves: the hint is only a hint, and
+// the record array grows as glyphs are defined.
+enum { LV_FONT_MAX_RESERVED_GLYPHS = 1024 };
 
 // One glyph record of a font.
 struct lvGlyph {
@@ -68,11 +77,13 @@ class lvGlyphRunCacheEntry {
   // Releases the index array only: Release gives up the image.
   ~lvGlyphRunCacheEntry() {}
 
-  // Stores the run and its key, releasing the run held before.
-  void Fill(lvImage* runImage, int count, const uint32_t* runIndices, const void* adjustX,
-            const void* adjustY, int modes, int hinting);
-  bool Matches(int count, const uint32_t* runIndices, const void* adjustX, const void* adjustY,
-               int modes, int hinting) const;
+  // Stores the run and its key, releasing the run held before. False, with the
+  // entry left empty, when the key's indices cannot be stored.
+  bool Fill(lvImage* runImage, int count, const uint32_t* runIndices, const void* adjustX,
+            const void* adjustY, int modes, int hinting, uint64_t stamp);
+  // Whether the entry holds a run for this key, whatever its pixel stamp.
+  bool MatchesKey(int count, const uint32_t* runIndices, const void* adjustX, const void* adjustY,
+                  int modes, int hinting) const;
   lvImage* GetImage() const { return image; }
   // Drops the run: its texture, its entry in the current context's image set
   // (when listed there) and the entry's own reference.
@@ -87,11 +98,14 @@ class lvGlyphRunCacheEntry {
   const void* adjustmentsY;
   int paintModes;
   int allowAutoHinting;
+  uint64_t pixelStamp;  // the glyph images' pixel generations summed at composition
 };
 
 class lvFont : public lvHeapObject {
  public:
-  explicit lvFont(int glyphCapacityHint);
+  // A font with its storage, or NULL when that cannot be had. The hint must
+  // not be negative.
+  static lvFont* Create(int glyphCapacityHint);
   ~lvFont();
   lvFont(const lvFont&) = delete;
   lvFont& operator=(const lvFont&) = delete;
@@ -106,7 +120,8 @@ class lvFont : public lvHeapObject {
   // The first free record, growing the array by one when none is left; NULL
   // when the array cannot grow.
   lvGlyph* AllocGlyph();
-  // Gives up the record's path or image and makes the record free.
+  // Gives up the record's path or image, makes the record free and releases
+  // the cached runs.
   void ClearGlyph(lvGlyph* glyph);
   // Define (or redefine) a glyph. False, with nothing changed, when no record
   // could be had.
@@ -118,22 +133,28 @@ class lvFont : public lvHeapObject {
   int GetNumGlyphs() const;
 
   // Ages every entry; true, with the matching entry in *entry (its age reset),
-  // when the run is cached.
+  // when the run is cached with the same pixel stamp. An entry of the key with
+  // another stamp is stale: it is released.
   bool FindCachedRun(int* entry, int count, const uint32_t* runIndices, const void* adjustX,
-                     const void* adjustY, int modes, int hinting);
-  // Ages every entry and fills the oldest with the run; its index goes to
-  // *entry. False only when the font has no cache entries to fill.
+                     const void* adjustY, int modes, int hinting, uint64_t stamp);
+  // Ages every entry and fills an empty one (else the oldest) with the run; its
+  // index goes to *entry. False when the entry could not take the run.
   bool CacheRun(int* entry, lvImage* runImage, int count, const uint32_t* runIndices,
-                const void* adjustX, const void* adjustY, int modes, int hinting);
+                const void* adjustX, const void* adjustY, int modes, int hinting, uint64_t stamp);
   lvImage* GetCachedRunImage(int entry);
   void ReleaseCachedRun(int entry);
+  // Releases every cached run.
+  void ReleaseCachedRuns();
 
   // Read access for inspection.
   const lvArray2<lvGlyph>& Glyphs() const { return glyphs; }
   const lvGlyphRunCacheEntry& CacheEntry(int entry) const { return runCache[entry]; }
 
  private:
+  explicit lvFont(int glyphCapacityHint);
   lvGlyph* RecordFor(uint32_t index);
+  // Gives up the record's path or image and makes it free; cached runs stay.
+  void FreeRecord(lvGlyph* glyph);
   void AgeEntries();
 
   lvArray2<lvGlyphRunCacheEntry> runCache;

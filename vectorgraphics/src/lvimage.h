@@ -101,6 +101,10 @@ class lvImage : public lvHeapObject {
     surface = eglSurface;
   }
 
+  // Grows with every pixel change of the storage this image shares (any image
+  // over it), never falls: equal values mean unchanged pixels.
+  uint64_t GetPixelGeneration() const { return storageRoot->storageGeneration; }
+
   // Whether the two images share storage and their rectangles intersect.
   bool Overlaps(const lvImage* other) const;
 

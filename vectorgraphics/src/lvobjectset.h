@@ -11,13 +11,21 @@
 //   2. Every entry point checks a handle with Contains() before touching it.
 //   3. A destroy call checks the handle, then Remove()s it: the entry goes and
 //      the creator's reference is released (the object is deleted at 0).
-//   4. A context being torn down removes FindOwnedBy(itself) until none is
-//      left, then Release()s the set and deletes it when that returns 0.
+//   4. A context being torn down calls RemoveOwnedBy(itself), then Release()s
+//      the set and deletes it when that returns 0.
+//
+// Every API call checks its handles, so lookups must not depend on how many
+// objects live: beside the entries (in creation order) the set keeps a hash
+// index from object address to entry position. A removed entry leaves a hole
+// that later lookups skip; the holes are squeezed out, keeping the order, once
+// they outnumber the live entries, so removal and teardown cost constant time
+// per object.
 //
 // T needs AddRef() and an int Release() that returns the new count.
 #pragma once
 
 #include <VG/openvg.h>
+#include <stdint.h>
 
 #include "lvarray2.h"
 #include "lvdebug.h"
@@ -27,17 +35,117 @@ class VGContext;
 
 template <class T>
 struct lvObjectSetEntry {
-  T* object;
+  T* object;  // NULL: a hole left by a removal
   VGContext* owner;
+};
+
+// Open-addressing index from addresses to entry positions (linear probing,
+// at most half full, deletions by backward shift so no markers are needed).
+class lvAddressIndex {
+ public:
+  lvAddressIndex() : used(0) {}
+
+  // Room for `count` keys; false (index unchanged) when it cannot grow.
+  bool Reserve(int count) {
+    if (count * 2 <= slots.Size())
+      return true;
+    int64_t size = slots.Size() ? 2 * static_cast<int64_t>(slots.Size()) : 16;
+    while (size < 2 * static_cast<int64_t>(count))
+      size *= 2;
+    if (size > INT32_MAX / 2)
+      return false;
+    lvArray2<Slot> grown;
+    grown.Resize(static_cast<int>(size));
+    if (grown.Size() != size)
+      return false;
+    grown.Swap(slots);
+    ClearSlots();
+    for (int i = 0; i < grown.Size(); ++i) {
+      if (grown[i].key)
+        Insert(grown[i].key, grown[i].position);
+    }
+    return true;
+  }
+
+  // The position stored with the key, or -1.
+  int Find(const void* key) const {
+    if (slots.Size() == 0)
+      return -1;
+    for (uint32_t s = Hash(key) & Mask();; s = (s + 1) & Mask()) {
+      const Slot& slot = slots[static_cast<int>(s)];
+      if (slot.key == key)
+        return slot.position;
+      if (!slot.key)
+        return -1;
+    }
+  }
+
+  // The key must not be indexed yet, and Reserve must have made room.
+  void Insert(const void* key, int position) {
+    uint32_t s = Hash(key) & Mask();
+    while (slots[static_cast<int>(s)].key)
+      s = (s + 1) & Mask();
+    Slot fresh = {key, position};
+    slots[static_cast<int>(s)] = fresh;
+    ++used;
+  }
+
+  void Erase(const void* key) {
+    if (slots.Size() == 0)
+      return;
+    uint32_t hole = Hash(key) & Mask();
+    while (slots[static_cast<int>(hole)].key != key) {
+      if (!slots[static_cast<int>(hole)].key)
+        return;
+      hole = (hole + 1) & Mask();
+    }
+    // Pull back later members of the probe run that may not live behind
+    // the hole, so that every key stays reachable from its home slot.
+    for (uint32_t s = (hole + 1) & Mask(); slots[static_cast<int>(s)].key; s = (s + 1) & Mask()) {
+      uint32_t home = Hash(slots[static_cast<int>(s)].key) & Mask();
+      if (((s - home) & Mask()) >= ((s - hole) & Mask())) {
+        slots[static_cast<int>(hole)] = slots[static_cast<int>(s)];
+        hole = s;
+      }
+    }
+    slots[static_cast<int>(hole)].key = NULL;
+    --used;
+  }
+
+  // Forgets every key (the storage stays).
+  void ClearSlots() {
+    for (int i = 0; i < slots.Size(); ++i)
+      slots[i].key = NULL;
+    used = 0;
+  }
+  int Used() const { return used; }
+
+ private:
+  struct Slot {
+    const void* key;  // NULL: empty
+    int position;
+  };
+
+  static uint32_t Hash(const void* key) {
+    uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    a ^= a >> 29;
+    a *= 0xBF58476D1CE4E5B9ull;
+    a ^= a >> 32;
+    return static_cast<uint32_t>(a);
+  }
+  uint32_t Mask() const { return static_cast<uint32_t>(slots.Size() - 1); }
+
+  lvArray2<Slot> slots;  // size 0 or a power of two
+  int used;
 };
 
 template <class T>
 class lvObjectSet : public lvHeapObject {
  public:
-  lvObjectSet() : refCount(0) {}
+  lvObjectSet() : refCount(0), holes(0), walking(0) {}
   ~lvObjectSet() {
     DEBUGCHK_LINE(refCount == 0, 67);
-    DEBUGCHK_LINE(entries.Size() == 0, 68);
+    DEBUGCHK_LINE(Size() == 0, 68);
   }
   lvObjectSet(const lvObjectSet&) = delete;
   lvObjectSet& operator=(const lvObjectSet&) = delete;
@@ -55,10 +163,14 @@ class lvObjectSet : public lvHeapObject {
   // False when the entry could not be stored: nothing changed, and the object
   // (without a reference taken) is the caller's to delete.
   bool Add(T* object, VGContext* owner) {
+    if (!index.Reserve(index.Used() + 1))
+      return false;
     int oldSize = entries.Size();
     lvObjectSetEntry<T> entry = {object, owner};
-    if (!entries.Append(entry) || entries.Size() != oldSize + 1)
+    entries.Append(entry);
+    if (entries.Size() != oldSize + 1)
       return false;
+    index.Insert(object, oldSize);
     object->AddRef();
     return true;
   }
@@ -68,45 +180,76 @@ class lvObjectSet : public lvHeapObject {
   // before anything is released, so an object that is not listed is left
   // alone (callers validate the handle first; this is a caller error).
   void Remove(T* object) {
-    int index = IndexOf(object);
-    DEBUGCHK_LINE(index >= 0, 107);
-    if (index < 0)
+    int position = object ? index.Find(object) : -1;
+    DEBUGCHK_LINE(position >= 0, 107);
+    if (position < 0)
       return;
-    entries.remove(index, 1);
+    TakeOut(position);
     if (object->Release() == 0)
       delete object;
+    Squeeze();
+  }
+
+  // Removes every object that context created, first created first, as
+  // repeated Remove(FindOwnedBy(owner)) would, in one pass over the entries.
+  void RemoveOwnedBy(const VGContext* owner) {
+    ++walking;
+    // Objects released on the way may list new ones; the pass sees those too.
+    for (int i = 0; i < entries.Size(); ++i) {
+      T* object = entries[i].object;
+      if (!object || entries[i].owner != owner)
+        continue;
+      TakeOut(i);
+      if (object->Release() == 0)
+        delete object;
+    }
+    --walking;
+    Squeeze();
   }
 
   // Whether the handle names a listed object (addresses compared only).
   bool Contains(VGHandle handle) const {
-    for (int i = 0; i < entries.Size(); ++i) {
-      if (reinterpret_cast<VGHandle>(entries[i].object) == handle)
-        return true;
-    }
-    return false;
+    return handle != 0 && index.Find(reinterpret_cast<const void*>(handle)) >= 0;
   }
 
   // The first object created by that context, or NULL.
   T* FindOwnedBy(const VGContext* owner) const {
     for (int i = 0; i < entries.Size(); ++i) {
-      if (entries[i].owner == owner)
+      if (entries[i].object && entries[i].owner == owner)
         return entries[i].object;
     }
     return NULL;
   }
 
-  int Size() const { return entries.Size(); }
+  int Size() const { return entries.Size() - holes; }
   int GetRefCount() const { return refCount; }
 
  private:
-  int IndexOf(const T* object) const {
+  void TakeOut(int position) {
+    index.Erase(entries[position].object);
+    entries[position].object = NULL;
+    ++holes;
+  }
+
+  // Drops the holes, keeping the order, once they are the majority.
+  void Squeeze() {
+    if (walking || holes == 0 || holes * 2 < entries.Size())
+      return;
+    int kept = 0;
     for (int i = 0; i < entries.Size(); ++i) {
-      if (entries[i].object == object)
-        return i;
+      if (entries[i].object)
+        entries[kept++] = entries[i];
     }
-    return -1;
+    entries.Resize(kept);
+    holes = 0;
+    index.ClearSlots();
+    for (int i = 0; i < kept; ++i)
+      index.Insert(entries[i].object, i);
   }
 
   int refCount;
   lvArray2<lvObjectSetEntry<T>> entries;
+  lvAddressIndex index;
+  int holes;    // entries whose object is NULL
+  int walking;  // a RemoveOwnedBy pass is under way: positions must stay
 };

@@ -72,7 +72,9 @@ lvPath::lvPath(int pathFormat, int pathDatatype, lvNumber pathScale, lvNumber pa
       subpathVertexCount(0),
       curveFirstPiece(0),
       curveDepth(0),
-      flattenWidth(lvNumber::Zero) {
+      flattenWidth(lvNumber::Zero),
+      flattenRouteGL(0),
+      flatteningReleased(0) {
   DEBUGCHK_LINE(format == VG_PATH_FORMAT_STANDARD, 236);
   DEBUGCHK_LINE(datatype >= VG_PATH_DATATYPE_S_8 && datatype <= VG_PATH_DATATYPE_F, 237);
   if (segmentCapacityHint >= 1)
@@ -302,6 +304,14 @@ void lvPath::FreeFillCache() {
   fillCacheValid = 0;
 }
 
+void lvPath::ReleaseFlattening() {
+  if (vertices.Size() == 0 && spans.Size() == 0)
+    return;
+  vertices.Clear();
+  spans.Clear();
+  flatteningReleased = 1;
+}
+
 void lvPath::FreeStrokeCache() {
   if (strokeCacheValid) {
     // The pointer keeps its stale value: nothing reads it while the flag is clear.
@@ -310,4 +320,5 @@ void lvPath::FreeStrokeCache() {
   }
   vertices.Clear();
   spans.Clear();
+  flatteningReleased = 0;
 }

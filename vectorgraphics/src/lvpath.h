@@ -125,6 +125,10 @@ class lvPath : public lvHeapObject {
 
   // Flattening (lvpathflatten.cpp): rebuilds vertices, spans and bounds.
   void Flatten(const lvMatrix3& matrix, lvNumber lineWidth);
+  // Gives the vertex and span storage back once a draw has cached what it
+  // built from them; a query that needs them flattens again on the route the
+  // released flattening was made for, so it sees the same vertices.
+  void ReleaseFlattening();
 
   // Stroking (lvstroke.cpp): flattens with the line width and hands every
   // body, join and cap to the rasterizer in the form of the current route.
@@ -201,6 +205,8 @@ class lvPath : public lvHeapObject {
   int curveDepth;
   lvMatrix3 flattenMatrix;
   lvNumber flattenWidth;
+  uint8_t flattenRouteGL;      // the route the flattening was made for
+  uint8_t flatteningReleased;  // vertices and spans were given back (ReleaseFlattening)
 
  private:
   // Flattening steps (lvpathflatten.cpp).

@@ -562,6 +562,8 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
 void lvPath::Flatten(const lvMatrix3& matrix, lvNumber lineWidth) {
   flattenMatrix = matrix;
   flattenWidth = lineWidth;
+  flattenRouteGL = CurrentSettings().useGL ? 1 : 0;
+  flatteningReleased = 0;
   vertices.Clear();
   vertices.Reallocate(256, false);
   minX = minY = lvNumber::Huge;

@@ -1,5 +1,7 @@
 // Path queries: length, point and tangent along a path, and bounds, all
 // measured on an identity-matrix, width-0 flattening.
+#include "lvapiframe.h"
+#include "lvcontext.h"
 #include "lvpath.h"
 
 namespace {
@@ -20,9 +22,19 @@ bool IsMoveTo(unsigned char segment) {
 }  // namespace
 
 void lvPath::EnsureIdentityFlattening() {
-  if (vertices.Size() != 0 && spans.Size() != 0 && IsIdentity(flattenMatrix) &&
-      flattenWidth == lvNumber::Zero)
+  const bool identity = IsIdentity(flattenMatrix) && flattenWidth == lvNumber::Zero;
+  if (vertices.Size() != 0 && spans.Size() != 0 && identity)
     return;
+  VGContext* ctx = lvGetCurrentContext();
+  if (flatteningReleased && identity && ctx) {
+    // The draw that made this flattening gave it back: make it again as it
+    // was, on that draw's route.
+    const bool route = ctx->useGL;
+    ctx->useGL = flattenRouteGL != 0;
+    Flatten(lvMatrix3(), lvNumber::Zero);
+    ctx->useGL = route;
+    return;
+  }
   Flatten(lvMatrix3(), lvNumber::Zero);
 }
 

@@ -7,12 +7,14 @@ namespace {
 
 constexpr EGLint kWindowPbuffer = EGL_WINDOW_BIT | EGL_PBUFFER_BIT;
 constexpr EGLint kGlEsVg = EGL_OPENGL_ES_BIT | EGL_OPENVG_BIT;
+// The vector library draws linear and premultiplied surfaces of configuration 4.
+constexpr EGLint kVgFormats = EGL_VG_COLORSPACE_LINEAR_BIT | EGL_VG_ALPHA_FORMAT_PRE_BIT;
 
 Config table[] = {
     {1, 5, 6, 5, 0, 0, 0, kWindowPbuffer, kGlEsVg, nullptr},
     {2, 5, 6, 5, 0, 16, 0, kWindowPbuffer, EGL_OPENGL_ES_BIT, nullptr},
     {3, 5, 6, 5, 0, 24, 0, kWindowPbuffer, EGL_OPENGL_ES_BIT, nullptr},
-    {4, 5, 6, 5, 0, 24, 8, kWindowPbuffer, kGlEsVg, nullptr},
+    {4, 5, 6, 5, 0, 24, 8, kWindowPbuffer | kVgFormats, kGlEsVg, nullptr},
     // The 8888 configurations are pbuffer-only so that a request for a 16-bit window
     // (which sorts deeper colour first) still gets a 5-6-5 configuration.
     {5, 8, 8, 8, 8, 0, 0, EGL_PBUFFER_BIT, EGL_OPENGL_ES_BIT, nullptr},

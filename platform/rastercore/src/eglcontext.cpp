@@ -223,7 +223,9 @@ EGLContext eglCreateContext(EGLDisplay dpy, EGLConfig config, EGLContext shareCo
     }
   } else {
     const VgiFunctions* v = vgiFor(d);
-    if (!v || !callVgi(v->initContext, d, r)) {
+    // The library shares its objects (and its GL ES objects) with the share
+    // context's.
+    if (!v || !callVgi(v->initContext, d, r, share)) {
       delete r;
       return fail(EGL_BAD_ALLOC, EGL_NO_CONTEXT);
     }

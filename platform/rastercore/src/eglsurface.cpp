@@ -19,6 +19,31 @@ struct SurfaceAttributes {
   EGLint vgAlphaFormat = EGL_VG_ALPHA_FORMAT_NONPRE;
 };
 
+// The vector API's colour space and alpha format: EGL's values only.
+bool knownVgValue(EGLint attribute, EGLint value) {
+  if (attribute == EGL_VG_COLORSPACE)
+    return value == EGL_VG_COLORSPACE_sRGB || value == EGL_VG_COLORSPACE_LINEAR;
+  return value == EGL_VG_ALPHA_FORMAT_NONPRE || value == EGL_VG_ALPHA_FORMAT_PRE;
+}
+
+// Reads EGL_VG_COLORSPACE or EGL_VG_ALPHA_FORMAT; false with EGL_BAD_ATTRIBUTE for a
+// value EGL does not define.
+bool parseVgAttribute(const EGLint* a, SurfaceAttributes* out, EGLint* error) {
+  if (!knownVgValue(a[0], a[1]))
+    return (*error = EGL_BAD_ATTRIBUTE, false);
+  (a[0] == EGL_VG_COLORSPACE ? out->vgColorspace : out->vgAlphaFormat) = a[1];
+  return true;
+}
+
+// A linear colour space or premultiplied alpha only on configurations that offer them.
+bool configSuitsVgAttributes(const Config* c, const SurfaceAttributes& a) {
+  if (a.vgColorspace == EGL_VG_COLORSPACE_LINEAR &&
+      !(c->surfaceType & EGL_VG_COLORSPACE_LINEAR_BIT))
+    return false;
+  return a.vgAlphaFormat != EGL_VG_ALPHA_FORMAT_PRE ||
+         (c->surfaceType & EGL_VG_ALPHA_FORMAT_PRE_BIT);
+}
+
 bool parseWindowAttributes(const EGLint* a, SurfaceAttributes* out, EGLint* error) {
   for (; a && a[0] != EGL_NONE; a += 2) {
     switch (a[0]) {
@@ -27,10 +52,9 @@ bool parseWindowAttributes(const EGLint* a, SurfaceAttributes* out, EGLint* erro
           return (*error = EGL_BAD_ATTRIBUTE, false);
         break;
       case EGL_VG_COLORSPACE:
-        out->vgColorspace = a[1];
-        break;
       case EGL_VG_ALPHA_FORMAT:
-        out->vgAlphaFormat = a[1];
+        if (!parseVgAttribute(a, out, error))
+          return false;
         break;
       default:
         *error = EGL_BAD_ATTRIBUTE;
@@ -53,10 +77,9 @@ bool parsePbufferAttributes(const EGLint* a, SurfaceAttributes* out, EGLint* err
         out->largestPbuffer = a[1];
         break;
       case EGL_VG_COLORSPACE:
-        out->vgColorspace = a[1];
-        break;
       case EGL_VG_ALPHA_FORMAT:
-        out->vgAlphaFormat = a[1];
+        if (!parseVgAttribute(a, out, error))
+          return false;
         break;
       case EGL_TEXTURE_FORMAT:
       case EGL_TEXTURE_TARGET:
@@ -276,6 +299,8 @@ EGLSurface eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWin
   EGLint error = EGL_SUCCESS;
   if (!parseWindowAttributes(attributes, &a, &error))
     return fail(error, EGL_NO_SURFACE);
+  if (!configSuitsVgAttributes(c, a))
+    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
   const bool vg = creationApi() == Api::Vg;
   if (vg && !(c->renderableType & EGL_OPENVG_BIT))
     return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
@@ -307,6 +332,8 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLin
   EGLint error = EGL_SUCCESS;
   if (!parsePbufferAttributes(attributes, &a, &error))
     return fail(error, EGL_NO_SURFACE);
+  if (!configSuitsVgAttributes(c, a))
+    return fail(EGL_BAD_MATCH, EGL_NO_SURFACE);
   if (a.width > 4096 || a.height > 4096) {
     if (!a.largestPbuffer)
       return fail(EGL_BAD_ALLOC, EGL_NO_SURFACE);

@@ -11,7 +11,7 @@ namespace rc {
 
 using VgiInitDisplayFn = int (*)(void* display);
 using VgiCloseDisplayFn = void (*)(void* display);
-using VgiInitContextFn = int (*)(void* display, void* context);
+using VgiInitContextFn = int (*)(void* display, void* context, void* shareContext);
 using VgiWipeContextFn = int (*)(void* context);
 using VgiMakeCurrentFn = int (*)(void* display, void* draw, void* read, void* context);
 using VgiAllocNewSurfaceFn = int (*)(uintptr_t ignored, void* surface, intptr_t width,

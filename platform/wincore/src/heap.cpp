@@ -1,4 +1,4 @@
-// Local heap and runtime allocator over the C library's malloc, with a size
+// Local heap and runtime allocator over the C library's allocator, with a size
 // header for LocalSize and a failure counter for tests.
 #include <stdlib.h>
 #include <string.h>
@@ -22,13 +22,25 @@ bool AllowAllocation() {
   return true;
 }
 
-// LocalAlloc blocks carry their size in front of the caller's bytes.
+// LocalAlloc blocks carry their size in front of the caller's bytes, which start
+// 16-aligned like the header.
 struct alignas(16) LocalHeader {
   SIZE_T bytes;
 };
 
 LocalHeader* HeaderOf(HLOCAL mem) {
   return static_cast<LocalHeader*>(mem) - 1;
+}
+
+// A header followed by room for the caller's bytes. malloc aligns only to 8 on
+// some 32-bit targets, so the block is asked for at the header's own alignment.
+LocalHeader* NewLocalBlock(SIZE_T bytes) {
+  void* block = NULL;
+  if (posix_memalign(&block, alignof(LocalHeader), sizeof(LocalHeader) + bytes) != 0)
+    return NULL;
+  LocalHeader* header = static_cast<LocalHeader*>(block);
+  header->bytes = bytes;
+  return header;
 }
 
 }  // namespace
@@ -62,10 +74,9 @@ void wcFree(void* block) {
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   if (bytes > SIZE_MAX - sizeof(LocalHeader) || !AllowAllocation())
     return NULL;
-  LocalHeader* header = static_cast<LocalHeader*>(malloc(sizeof(LocalHeader) + bytes));
+  LocalHeader* header = NewLocalBlock(bytes);
   if (!header)
     return NULL;
-  header->bytes = bytes;
   if (flags & LMEM_ZEROINIT)
     memset(header + 1, 0, bytes);
   return header + 1;
@@ -76,12 +87,14 @@ HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) {
     return NULL;
   if (bytes > SIZE_MAX - sizeof(LocalHeader) || !AllowAllocation())
     return NULL;
+  // realloc would keep only malloc's alignment: move into a new aligned block. On
+  // failure the old block stays the caller's, as realloc leaves it.
   SIZE_T oldBytes = HeaderOf(mem)->bytes;
-  LocalHeader* header =
-      static_cast<LocalHeader*>(realloc(HeaderOf(mem), sizeof(LocalHeader) + bytes));
+  LocalHeader* header = NewLocalBlock(bytes);
   if (!header)
     return NULL;
-  header->bytes = bytes;
+  memcpy(header + 1, mem, oldBytes < bytes ? oldBytes : bytes);
+  free(HeaderOf(mem));
   if ((flags & LMEM_ZEROINIT) && bytes > oldBytes)
     memset(reinterpret_cast<char*>(header + 1) + oldBytes, 0, bytes - oldBytes);
   return header + 1;
