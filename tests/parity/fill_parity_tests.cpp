@@ -4,7 +4,7 @@
 // some cases are also checked against point sampling of the exact shape.
 #include <math.h>
 
-#include "routeparity.h"
+#include "pathscene.h"
 
 namespace parity {
 namespace {
@@ -12,79 +12,21 @@ namespace {
 using exact::Matrix;
 using exact::PathData;
 
-const VGubyte M = VG_MOVE_TO_ABS, L = VG_LINE_TO_ABS, Z = VG_CLOSE_PATH;
-
-// Seeded numbers that float and 16.16 hold exactly (multiples of 1/256).
-class Numbers {
- public:
-  explicit Numbers(uint32_t seed) : state_(seed) {}
-  double Between(double lo, double hi) {
-    state_ = state_ * 1664525u + 1013904223u;
-    const double u = (state_ >> 8) / double(1 << 24);
-    return floor((lo + (hi - lo) * u) * 256) / 256;
-  }
-
- private:
-  uint32_t state_;
-};
-
-PathData Polygon(Numbers& n, int corners, double lo, double hi) {
-  PathData p;
-  for (int i = 0; i < corners; ++i)
-    p.Add(i == 0 ? M : L, {float(n.Between(lo, hi)), float(n.Between(lo, hi))});
-  p.Add(Z, {});
-  return p;
+// Scenes of filled paths under one rule.
+PathScene Filled(const std::string& name, int width, int height, const std::vector<PathData>& paths,
+                 const Matrix& matrix, VGFillRule rule, bool reference) {
+  PathScene s;
+  s.name = name;
+  s.width = width;
+  s.height = height;
+  for (const PathData& p : paths)
+    s.paths.push_back(DrawnPath::Fill(p, rule));
+  s.matrix = matrix;
+  s.reference = reference;
+  return s;
 }
 
-PathData Rectangle(double x0, double y0, double x1, double y1) {
-  PathData p;
-  p.Add(M, {float(x0), float(y0)})
-      .Add(L, {float(x1), float(y0)})
-      .Add(L, {float(x1), float(y1)})
-      .Add(L, {float(x0), float(y1)})
-      .Add(Z, {});
-  return p;
-}
-
-struct FillCase {
-  std::string name;
-  int width, height;
-  std::vector<PathData> paths;  // drawn in order, white on black
-  Matrix matrix;
-  VGFillRule rule;
-  bool reference;  // also against point sampling of the exact shapes
-};
-
-class FillParityTest : public RouteParityTest {
- protected:
-  void Check(const FillCase& c) {
-    SCOPED_TRACE(c.name);
-    std::vector<exact::ShapePtr> shapes;
-    Allowance allowance(c.width, c.height);
-    for (const PathData& p : c.paths) {
-      shapes.push_back(exact::FillShape(p, c.matrix, c.rule));
-      allowance.Allow(*shapes.back());
-    }
-    const Scene scene = [&c]() {
-      SetColorPaint(1, 1, 1);
-      vgSeti(VG_FILL_RULE, c.rule);
-      LoadMatrix(c.matrix);
-      for (const PathData& p : c.paths) {
-        VGPath path = MakePath(p);
-        vgDrawPath(path, VG_FILL_PATH);
-        vgDestroyPath(path);
-      }
-    };
-    const Pictures both = ExpectRoutesAgree(c.width, c.height, scene, allowance);
-    // The scene draws something, and not only in the allowance.
-    EXPECT_GT(both.software.CountNot(kBlack), 0);
-    if (c.reference) {
-      const Picture reference = Reference(c.width, c.height, shapes);
-      ExpectMatches(both.gl, reference, allowance, "GL route against the reference");
-      ExpectMatches(both.software, reference, allowance, "software route against the reference");
-    }
-  }
-};
+class FillParityTest : public PathParityTest {};
 
 // Random polygons, self-intersecting, under both fill rules and with a
 // transform of each kind.
@@ -100,19 +42,14 @@ TEST_F(FillParityTest, RandomPolygonsUnderBothRulesAndTransforms) {
       {"mirror", Matrix::Translate(96, 0) * Matrix::Scale(-1, 1)},
   };
   Numbers n(2024);
-  int k = 0;
+  int k = 0;  // every third also against the reference
   for (const Transform& t : transforms)
     for (VGFillRule rule : {VG_EVEN_ODD, VG_NON_ZERO})
       for (int corners : {5, 9, 14}) {
-        FillCase c;
-        c.name = std::string(t.name) + (rule == VG_EVEN_ODD ? " even-odd " : " non-zero ") +
-                 std::to_string(corners);
-        c.width = c.height = 96;
-        c.paths = {Polygon(n, corners, 2, 94)};
-        c.matrix = t.m;
-        c.rule = rule;
-        c.reference = ++k % 3 == 0;
-        Check(c);
+        const std::string name = std::string(t.name) +
+                                 (rule == VG_EVEN_ODD ? " even-odd " : " non-zero ") +
+                                 std::to_string(corners);
+        Check(Filled(name, 96, 96, {Polygon(n, corners, 2, 94)}, t.m, rule, ++k % 3 == 0));
       }
 }
 
@@ -120,13 +57,13 @@ TEST_F(FillParityTest, RandomPolygonsUnderBothRulesAndTransforms) {
 // and 2-pixel shapes scattered over the surface in one path.
 TEST_F(FillParityTest, FractionalRectanglesAndTinyShapes) {
   Numbers n(77);
-  FillCase rects{"fractional rectangles", 64, 48, {}, Matrix(), VG_NON_ZERO, true};
+  std::vector<PathData> rects;
   for (int i = 0; i < 12; ++i) {
     const double x = n.Between(0, 56), y = n.Between(0, 40);
-    rects.paths.push_back(Rectangle(x, y, x + n.Between(0.25, 8), y + n.Between(0.25, 8)));
+    rects.push_back(Rectangle(x, y, x + n.Between(0.25, 8), y + n.Between(0.25, 8)));
   }
-  rects.paths.push_back(Rectangle(3.5, 40.5, 9.5, 44.5));  // edges on pixel centres
-  Check(rects);
+  rects.push_back(Rectangle(3.5, 40.5, 9.5, 44.5));  // edges on pixel centres
+  Check(Filled("fractional rectangles", 64, 48, rects, Matrix(), VG_NON_ZERO, true));
 
   PathData tiny;
   for (int i = 0; i < 10; ++i) {
@@ -138,7 +75,7 @@ TEST_F(FillParityTest, FractionalRectanglesAndTinyShapes) {
   }
   for (double x : {0.0, 30.0, 62.0})
     tiny.Append(Rectangle(x, 0, x + 2, 2)).Append(Rectangle(x, 46, x + 2, 48));
-  Check({"2-pixel shapes in one path", 64, 48, {tiny}, Matrix(), VG_NON_ZERO, true});
+  Check(Filled("2-pixel shapes in one path", 64, 48, {tiny}, Matrix(), VG_NON_ZERO, true));
 }
 
 // Shapes covering the whole surface: exactly, beyond it, and a triangle
@@ -149,19 +86,15 @@ TEST_F(FillParityTest, WholeSurfaceShapes) {
   holed.Append(Rectangle(100.25, 150.75, 140.5, 170.125));
   PathData triangle;
   triangle.Add(M, {-500, -500}).Add(L, {900, -400}).Add(L, {120.5f, 1000.25f}).Add(Z, {});
-  const FillCase cases[] = {
-      {"exactly the surface", 240, 320, {Rectangle(0, 0, 240, 320)}, Matrix(), VG_NON_ZERO, true},
-      {"beyond the surface",
-       240,
-       320,
-       {Rectangle(-3.5, -7.25, 250, 333)},
-       Matrix(),
-       VG_NON_ZERO,
-       false},
-      {"far triangle", 240, 320, {triangle}, Matrix(), VG_NON_ZERO, true},
-      {"surface with a hole", 240, 320, {holed}, Matrix(), VG_EVEN_ODD, true},
+  const PathScene cases[] = {
+      Filled("exactly the surface", 240, 320, {Rectangle(0, 0, 240, 320)}, Matrix(), VG_NON_ZERO,
+             true),
+      Filled("beyond the surface", 240, 320, {Rectangle(-3.5, -7.25, 250, 333)}, Matrix(),
+             VG_NON_ZERO, false),
+      Filled("far triangle", 240, 320, {triangle}, Matrix(), VG_NON_ZERO, true),
+      Filled("surface with a hole", 240, 320, {holed}, Matrix(), VG_EVEN_ODD, true),
   };
-  for (const FillCase& c : cases)
+  for (const PathScene& c : cases)
     Check(c);
 }
 
@@ -178,31 +111,17 @@ TEST_F(FillParityTest, CoordinatesNearTheNumberRange) {
       .Add(L, {44.5f, 50.25f})
       .Add(L, {-32500, 32500})
       .Add(Z, {});
-  const FillCase cases[] = {
-      {"near 30000",
-       64,
-       64,
-       {Polygon(n, 9, 30000, 30062)},
-       Matrix::Translate(-30000, -30000),
-       VG_EVEN_ODD,
-       true},
-      {"near -32000 scaled",
-       64,
-       64,
-       {Polygon(n, 7, -32000, -31900)},
-       Matrix::Translate(16002, 16002) * Matrix::Scale(0.5, 0.5),
-       VG_NON_ZERO,
-       true},
-      {"spanning the range", 64, 64, {notched}, Matrix(), VG_NON_ZERO, true},
-      {"spanning the range, rotated",
-       64,
-       64,
-       {notched},
-       Matrix::Translate(32, 32) * Matrix::Rotate(10) * Matrix::Translate(-32, -32),
-       VG_NON_ZERO,
-       true},
+  const PathScene cases[] = {
+      Filled("near 30000", 64, 64, {Polygon(n, 9, 30000, 30062)}, Matrix::Translate(-30000, -30000),
+             VG_EVEN_ODD, true),
+      Filled("near -32000 scaled", 64, 64, {Polygon(n, 7, -32000, -31900)},
+             Matrix::Translate(16002, 16002) * Matrix::Scale(0.5, 0.5), VG_NON_ZERO, true),
+      Filled("spanning the range", 64, 64, {notched}, Matrix(), VG_NON_ZERO, true),
+      Filled("spanning the range, rotated", 64, 64, {notched},
+             Matrix::Translate(32, 32) * Matrix::Rotate(10) * Matrix::Translate(-32, -32),
+             VG_NON_ZERO, true),
   };
-  for (const FillCase& c : cases)
+  for (const PathScene& c : cases)
     Check(c);
 }
 
