@@ -15,10 +15,13 @@
 
 namespace {
 
-// The absolute determinant of the matrix's upper-left 2x2: how much it scales areas.
+// The absolute determinant of the matrix's upper-left 2x2: how much it scales
+// areas. The products are those of the numbers (truncated to 16 fraction
+// bits), their difference formed in 64 bits and saturated, so that large
+// scales give the largest number instead of wrapping.
 lvNumber ScaleKey(const lvMatrix3& m) {
-  const lvNumber det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  return det < lvNumber::Zero ? det.Negate() : det;
+  const int64_t det = (lvMulWide(m[0][0], m[1][1]) >> 16) - (lvMulWide(m[0][1], m[1][0]) >> 16);
+  return lvSatFromWide(det < 0 ? -det : det);
 }
 
 lvMatrix3 WithAffineRow(const lvMatrix3& m) {

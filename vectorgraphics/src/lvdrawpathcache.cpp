@@ -2,9 +2,9 @@
 //
 // A cache holds one triangle strip in the path's user coordinates, built on
 // the GL route, with the keys it was built under. The scale key (the absolute
-// determinant of the matrix's upper-left 2x2) lets a strip built at one scale serve
-// any smaller scale and larger ones below 8 times it: GL applies the matrix,
-// and the flattening's tolerance only degrades when the scale grows.
+// determinant of the matrix's upper-left 2x2) lets a strip built at one scale
+// serve any smaller scale and larger ones below 8 times it: GL applies the
+// matrix, and the flattening's tolerance only degrades when the scale grows.
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
@@ -14,8 +14,13 @@
 
 namespace {
 
+// The ratio of the keys below 8, compared in 64 bits. A strip cached under
+// a key of 0 (a singular matrix) or of the largest number (a scale too
+// large to tell apart from larger ones) is never reused.
 bool ScaleStillFits(lvNumber scaleKey, lvNumber cachedScale) {
-  return scaleKey / cachedScale < lvNumber::Eight;
+  if (cachedScale <= lvNumber::Zero || cachedScale == lvNumber::Max)
+    return false;
+  return scaleKey.RawWide() < 8 * cachedScale.RawWide();
 }
 
 bool SameDashPattern(const lvArray2<lvNumber>& a, const lvArray2<lvNumber>& b) {
