@@ -3,6 +3,7 @@
 // reports "vs_glu": its time per polygon divided by GLU's (below 1 is faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -164,6 +165,64 @@ Contours Random40() {
 Contours Random500() {
   return Random(500, 500);
 }
+
+// A comb of n vertices: teeth 1000 long side by side, one raw step apart.
+// With `across` the teeth point along x, so that the sweep meets all of them
+// at once; otherwise along y, so that it meets them one after the other.
+Contours Comb(int n, bool across) {
+  Contours c(1);
+  for (int k = 0; k + 2 < n; ++k) {
+    int along = k % 2 ? 1000 : 0, side = -32000 + k;
+    c[0].push_back(across ? along : side);
+    c[0].push_back(across ? side : along);
+  }
+  int last = -32000 + n - 3;
+  int back[4] = {across ? -10 : last, across ? last : -10, across ? -10 : -32000,
+                 across ? -32000 : -10};
+  c[0].insert(c[0].end(), back, back + 4);
+  return c;
+}
+
+double LvSecondsPerPolygon(const Contours& contours, int mode) {
+  lvStripTessellator t;
+  double best = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(RunLv(t, contours, mode));
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The comb from 1k to 64k vertices; "vs_nlogn" is the time ratio to the 1k
+// comb divided by the n log n ratio (at most 1: grows no faster).
+void TessellateComb(benchmark::State& state, bool across) {
+  const int n = static_cast<int>(state.range(0));
+  Contours contours = Comb(n, across);
+  lvStripTessellator tessellator;
+  int strip = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(strip = RunLv(tessellator, contours, 1));
+  double lvSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["strip_vertices"] = strip;
+  const double nlogn = (n * std::log2(n)) / (1024 * 10.0);
+  state.counters["vs_nlogn"] = lvSeconds / LvSecondsPerPolygon(Comb(1024, across), 1) / nlogn;
+#if LV_BENCH_WITH_GLU
+  state.counters["vs_glu"] = lvSeconds / GluSecondsPerPolygon(contours, 1);
+#endif
+}
+BENCHMARK_CAPTURE(TessellateComb, upright, false)
+    ->RangeMultiplier(4)
+    ->Range(1024, 65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TessellateComb, across, true)
+    ->RangeMultiplier(4)
+    ->Range(1024, 65536)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Tessellate, star_nonzero, Star, 0);
 BENCHMARK_CAPTURE(Tessellate, star_evenodd, Star, 1);

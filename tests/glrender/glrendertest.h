@@ -73,8 +73,12 @@ class GLRenderTest : public GLSurfaceTest {
     GLSurfaceTest::TearDown();
   }
 
-  // A pbuffer and its surface image bound as the draw drawable (pixels in GL).
+  // A pbuffer and its surface image bound as the draw drawable (pixels in GL),
+  // with a new paint. Can be called again for a target of another size.
   void MakeTarget(int w, int h, int maskBits = 0) {
+    if (paint && paint->Release() == 0)
+      delete paint;
+    paint = nullptr;
     MakeSurface(w, h);
     lvImage* image = lvImage::CreateSurfaceImage(SurfaceFormat(), w, h, 0, false);
     ASSERT_NE(image, nullptr);

@@ -55,16 +55,29 @@ TEST_F(GLTexture, RampTextureSizeFollowsTheDiagonal) {
   }
 }
 
-// A radial gradient whose box diagonal is 600 gets a 256 x 256 texture whose
-// texels are 4 units wide: the texture coordinates reach 1 at 1024 units.
-TEST_F(GLTexture, RadialTextureIsCappedAt256WithLargerCells) {
-  MakeTarget(16, 16);
-  SetRadial(180, 240, 300);
-  rcCallLogEnable(1);
-  rcCallLogClear();
-  DrawGL(RectStrip(0, 0, 360, 480));
-  rcCallLogEnable(0);
-  EXPECT_EQ(TextureSize(), std::make_pair(256, 256));
+// A radial gradient's texture covers what the surface shows of the shape, a
+// texel per pixel up to 256 a side; beyond that each texel covers a square of
+// pixels (a power of two wide).
+TEST_F(GLTexture, RadialTextureFollowsTheVisibleFootprint) {
+  const struct {
+    int surfaceWidth, surfaceHeight;
+    double w, h;  // the rectangle from (0, 0)
+    int columns, rows;
+  } cases[] = {
+      {16, 16, 360, 480, 16, 16},      // clipped to the surface
+      {64, 64, 40, 20, 64, 32},        // the rectangle's own footprint
+      {400, 300, 400, 300, 256, 256},  // 2 x 2 pixels a texel
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.surfaceWidth << "x" << c.surfaceHeight);
+    MakeTarget(c.surfaceWidth, c.surfaceHeight);
+    SetRadial(c.w / 2, c.h / 2, c.w / 2);
+    rcCallLogEnable(1);
+    rcCallLogClear();
+    DrawGL(RectStrip(0, 0, c.w, c.h));
+    rcCallLogEnable(0);
+    EXPECT_EQ(TextureSize(), std::make_pair(c.columns, c.rows));
+  }
 }
 
 // The cache: the same gradient drawn twice builds its texture once; a new
@@ -135,6 +148,55 @@ TEST_F(GLTexture, LinearGradientMatchesTheSoftwareRoute) {
     const int red = At(gl, x, 2) >> 11;
     EXPECT_NEAR(red, At(sw, x, 2) >> 11, 2) << x;
     EXPECT_NEAR(red, (x + 0.5) / 64 * 31, 1.01) << x;
+  }
+}
+
+// A pattern drawn at a whole-pixel scale (1 or 2 surface pixels per pattern
+// pixel, unfiltered or bilinear) over a shape of 200 x 240 pixels comes out
+// exactly as the software route draws it (both sampling pixel centres): each
+// texel is the paint at one pixel centre.
+TEST_F(GLTexture, PatternAtWholePixelScalesMatchesTheSoftwareRoute) {
+  MakeTarget(256, 256);
+  lvImage* pattern = lvImage::Create(lvPixelFormat::FromImageFormat(VG_sRGBA_8888), 4, 4, 7);
+  ASSERT_NE(pattern, nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      // Channels of 0 or 255 only: exact in 5-6-5 and in 8-bit texels.
+      const int k = (x * 5 + y * 3) % 8;
+      uint8_t* p = const_cast<uint8_t*>(pattern->PixelAddress(x, y));
+      p[0] = 0xFF;
+      p[1] = k & 4 ? 0xFF : 0;  // blue
+      p[2] = k & 2 ? 0xFF : 0;  // green
+      p[3] = k & 1 ? 0xFF : 0;  // red
+    }
+  paint->type = VG_PAINT_TYPE_PATTERN;
+  paint->tilingMode = VG_TILE_REPEAT;
+  paint->SetPattern(pattern);
+  vg->blendMode = VG_BLEND_SRC;
+  // Both routes sample pixel centres.
+  vg->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
+  const struct {
+    double scale;
+    VGImageQuality quality;
+  } cases[] = {{1, VG_IMAGE_QUALITY_NONANTIALIASED},
+               {2, VG_IMAGE_QUALITY_NONANTIALIASED},
+               {2, VG_IMAGE_QUALITY_FASTER}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " quality " << c.quality);
+    vg->imageQuality = c.quality;
+    paintMatrix =
+        lvMatrix3(N(1 / c.scale), N(0), N(0), N(0), N(1 / c.scale), N(0), N(0), N(0), N(1));
+    ClearSurface(0, 0, 0);
+    DrawGL(RectStrip(3, 5, 203, 245));
+    const std::vector<uint16_t> gl = ReadSurface();
+    const std::vector<uint16_t> sw =
+        DrawSoftware({lvVector2(N(3), N(5)), lvVector2(N(203), N(5)), lvVector2(N(203), N(245)),
+                      lvVector2(N(3), N(245))},
+                     0);
+    int wrong = 0;
+    for (size_t i = 0; i < gl.size(); ++i)
+      wrong += gl[i] != sw[i];
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -321,9 +383,9 @@ TEST_F(GLTexture, DarkenAndLightenAgainstTheReadBackCopy) {
     ASSERT_EQ(p, 0);
 }
 
-// The composed texture of a shape far larger than the surface is capped at
-// 1024 texels a side; the pixels inside the surface are still blended right.
-TEST_F(GLTexture, ComposedTextureOfAHugeShapeIsCapped) {
+// The composed texture of a shape far larger than the surface covers only the
+// surface, a texel per pixel; the pixels are still blended right.
+TEST_F(GLTexture, ComposedTextureOfAHugeShapeCoversTheSurface) {
   MakeTarget(16, 16);
   SetColor(0, 0, 0, 1);
   vg->blendMode = VG_BLEND_DARKEN;
@@ -332,7 +394,7 @@ TEST_F(GLTexture, ComposedTextureOfAHugeShapeIsCapped) {
   rcCallLogClear();
   DrawGL(RectStrip(-20000, -20000, 20000, 20000));
   rcCallLogEnable(0);
-  EXPECT_EQ(TextureSize(), std::make_pair(1024, 1024));
+  EXPECT_EQ(TextureSize(), std::make_pair(16, 16));
   for (uint16_t p : ReadSurface())
     ASSERT_EQ(p, 0);
 }

@@ -67,6 +67,13 @@ TEST(PaintTextureCache, EveryKeyFieldTakesPart) {
       {"transform flag", [](lvPaintTextureKey& k, int&) { k.colorTransformEnabled = 0; }, false},
       {"transform value", [](lvPaintTextureKey& k, int&) { k.colorTransform = otherTransform; },
        false},
+      {"branch", [](lvPaintTextureKey& k, int&) { k.branch = LV_PAINT_TEXTURE_AREA; }, false},
+      {"target flags", [](lvPaintTextureKey& k, int&) { k.targetFlags = 3; }, false},
+      {"rows", [](lvPaintTextureKey& k, int&) { k.rows = 2; }, false},
+      // A ramp's texels do not depend on where the strip lies.
+      {"ramp origin", [](lvPaintTextureKey& k, int&) { k.originX = 5; }, true},
+      {"ramp strip matrix", [](lvPaintTextureKey& k, int&) { k.stripMatrix[0][0] = lvNumber::Two; },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,6 +83,32 @@ TEST(PaintTextureCache, EveryKeyFieldTakesPart) {
     int quality = 2;
     c.change(key, quality);
     EXPECT_EQ(paint.IsTextureCacheValid(quality, VG_BLEND_SRC_OVER, key), c.match);
+    paint.textureValid = 0;
+  }
+}
+
+// A texture laid over the surface is also keyed by its place there.
+TEST(PaintTextureCache, AreaTexturesKeyTheirPlaceOnTheSurface) {
+  struct Case {
+    const char* what;
+    void (*change)(lvPaintTextureKey& key);
+  };
+  const Case cases[] = {
+      {"origin x", [](lvPaintTextureKey& k) { k.originX = 1; }},
+      {"origin y", [](lvPaintTextureKey& k) { k.originY = -1; }},
+      {"cell", [](lvPaintTextureKey& k) { k.cell = 2; }},
+      {"strip matrix", [](lvPaintTextureKey& k) { k.stripMatrix[0][2] = lvNumber::One; }},
+  };
+  lvPaintTextureKey stored = BaseKey();
+  stored.branch = LV_PAINT_TEXTURE_AREA;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lvPaint paint;
+    paint.SetTextureCache(9, 2, VG_BLEND_SRC_OVER, stored);
+    EXPECT_TRUE(paint.IsTextureCacheValid(2, VG_BLEND_SRC_OVER, stored));
+    lvPaintTextureKey key = stored;
+    c.change(key);
+    EXPECT_FALSE(paint.IsTextureCacheValid(2, VG_BLEND_SRC_OVER, key));
     paint.textureValid = 0;
   }
 }

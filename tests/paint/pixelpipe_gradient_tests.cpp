@@ -49,6 +49,9 @@ TEST_F(GradientTest, LinearParameterIsTheProjectionOntoTheGradientVector) {
       {0, 0, 40, 40, {0.8, -0.6, 10, 0.6, 0.8, -20}},
       {100, 100, 1100, 100, {1, 0.25, 0, 0, 1, 0}},
       {0, 0, 2, 1, {4, 0, 0, 0, 4, 0}},
+      // End points further apart than the number range reaches.
+      {-30000, 0, 30000, 0, kIdentity},
+      {-20000, 25000, 20000, -25000, {2, 0, 0, 0, 2, 0}},
   };
   const double points[][2] = {{0.5, 0.5}, {13.5, 40.5}, {60.5, 2.5}, {-20.5, 7.5}, {3.5, 99.5}};
   for (const LinearCase& c : cases) {

@@ -268,12 +268,23 @@ TEST(NextPowerOfTwo, Table) {
 // ---------------------------------------------------------------------------
 // The texture cache.
 
+// A texture key of the given quality, blend mode and colour transform, built
+// by branch 1 as a 4 x 4 texture of flags 1.
+lvImageTextureKey Key(int quality, int blend, bool transform, const lvNumber* values) {
+  lvImageTextureKey key;
+  key.quality = quality;
+  key.blendMode = blend;
+  key.colorTransform = transform;
+  key.values = values;
+  key.branch = 1;
+  key.width = key.height = 4;
+  key.targetFlags = 1;
+  return key;
+}
+
 struct CacheCase {
   const char* what;
-  int quality;
-  int blend;
-  bool transform;
-  int valueDelta;  // added to the first transform value
+  void (*change)(lvImageTextureKey& key, lvNumber probe[8]);
   bool valid;
 };
 
@@ -285,37 +296,48 @@ TEST_F(Residency, TextureCacheKeys) {
     values[i] = lvNumber::FromInt(i);
   GLuint name = 0;
   glGenTextures(1, &name);
-  image->SetTextureCache(name, VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, true, values);
+  image->SetTextureCache(name, Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, true, values));
   EXPECT_EQ(image->GetTextureName(), name);
 
   const CacheCase cases[] = {
-      {"same keys", VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, true, 0, true},
-      {"other non-DST_IN blend", VG_IMAGE_QUALITY_FASTER, VG_BLEND_MULTIPLY, true, 0, true},
-      {"DST_IN", VG_IMAGE_QUALITY_FASTER, VG_BLEND_DST_IN, true, 0, false},
-      {"other quality", VG_IMAGE_QUALITY_BETTER, VG_BLEND_SRC_OVER, true, 0, false},
-      {"transform off", VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, 0, false},
-      {"other values", VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, true, 1, false},
+      {"same keys", [](lvImageTextureKey&, lvNumber*) {}, true},
+      {"other non-DST_IN blend",
+       [](lvImageTextureKey& k, lvNumber*) { k.blendMode = VG_BLEND_MULTIPLY; }, true},
+      {"DST_IN", [](lvImageTextureKey& k, lvNumber*) { k.blendMode = VG_BLEND_DST_IN; }, false},
+      {"other quality",
+       [](lvImageTextureKey& k, lvNumber*) { k.quality = VG_IMAGE_QUALITY_BETTER; }, false},
+      {"transform off", [](lvImageTextureKey& k, lvNumber*) { k.colorTransform = false; }, false},
+      {"other values",
+       [](lvImageTextureKey&, lvNumber* probe) {
+         probe[0] = lvNumber::FromRaw(probe[0].Raw() + 1);
+       },
+       false},
+      {"other branch", [](lvImageTextureKey& k, lvNumber*) { k.branch = 2; }, false},
+      {"other width", [](lvImageTextureKey& k, lvNumber*) { k.width = 8; }, false},
+      {"other height", [](lvImageTextureKey& k, lvNumber*) { k.height = 2; }, false},
+      {"other target flags", [](lvImageTextureKey& k, lvNumber*) { k.targetFlags = 3; }, false},
   };
   for (const CacheCase& c : cases) {
     lvNumber probe[8];
     for (int i = 0; i < 8; ++i)
       probe[i] = values[i];
-    probe[0] = lvNumber::FromRaw(probe[0].Raw() + c.valueDelta);
-    EXPECT_EQ(image->IsTextureCacheValid(c.quality, c.blend, c.transform, probe), c.valid)
-        << c.what;
+    lvImageTextureKey key = Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, true, probe);
+    c.change(key, probe);
+    EXPECT_EQ(image->IsTextureCacheValid(key), c.valid) << c.what;
   }
 
   // Built for DST_IN, it serves only DST_IN.
-  image->SetTextureCache(name, VG_IMAGE_QUALITY_FASTER, VG_BLEND_DST_IN, false, values);
-  EXPECT_TRUE(image->IsTextureCacheValid(VG_IMAGE_QUALITY_FASTER, VG_BLEND_DST_IN, false, values));
+  image->SetTextureCache(name, Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_DST_IN, false, values));
+  EXPECT_TRUE(
+      image->IsTextureCacheValid(Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_DST_IN, false, values)));
   EXPECT_FALSE(
-      image->IsTextureCacheValid(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
+      image->IsTextureCacheValid(Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values)));
 
   // An image that ever had a child no longer serves from its cache.
-  image->SetTextureCache(name, VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values);
+  image->SetTextureCache(name, Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
   Held<lvImage> child(lvImage::CreateChild(image.get(), 0, 0, 2, 2));
   EXPECT_FALSE(
-      image->IsTextureCacheValid(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
+      image->IsTextureCacheValid(Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values)));
 }
 
 TEST_F(Residency, ReplacingOrReleasingTheCacheDeletesTheTexture) {
@@ -324,10 +346,10 @@ TEST_F(Residency, ReplacingOrReleasingTheCacheDeletesTheTexture) {
   GLuint names[2] = {0, 0};
   glGenTextures(2, names);
   const lvNumber values[8];
-  image->SetTextureCache(names[0], VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values);
+  image->SetTextureCache(names[0], Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
   rcCallLogEnable(1);
   rcCallLogClear();
-  image->SetTextureCache(names[1], VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values);
+  image->SetTextureCache(names[1], Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
   EXPECT_EQ(LogCount("glDeleteTextures"), 1);  // the replaced texture
   EXPECT_EQ(image->GetTextureName(), names[1]);
 
@@ -335,7 +357,7 @@ TEST_F(Residency, ReplacingOrReleasingTheCacheDeletesTheTexture) {
   image->ReleaseTexture();
   ASSERT_EQ(LogCount("glDeleteTextures"), 1);
   EXPECT_FALSE(
-      image->IsTextureCacheValid(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
+      image->IsTextureCacheValid(Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values)));
   rcCallLogClear();
   image->ReleaseTexture();  // nothing cached any more
   EXPECT_EQ(LogCount("glDeleteTextures"), 0);
@@ -349,12 +371,12 @@ TEST_F(Residency, AMemoryClearDropsTheCache) {
   GLuint name = 0;
   glGenTextures(1, &name);
   const lvNumber values[8];
-  image->SetTextureCache(name, VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values);
+  image->SetTextureCache(name, Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
   image->ClearSoftware(
       lvColor(lvNumber::One, lvNumber::Zero, lvNumber::Zero, lvNumber::One, LV_COLOR_NONLINEAR), 0,
       0, 2, 2);
   EXPECT_FALSE(
-      image->IsTextureCacheValid(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values));
+      image->IsTextureCacheValid(Key(VG_IMAGE_QUALITY_FASTER, VG_BLEND_SRC_OVER, false, values)));
 }
 
 // The paint side of a texture release: the current context's fill and stroke

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lvtessellator.h"
+#include "lvtesswide.h"
 #include "polygon_reference.h"
 #include "wincore/testhooks.h"
 
@@ -349,6 +350,87 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
         ASSERT_EQ(result, "") << "extent " << s.extent << " run " << run << " mode " << mode;
       }
     }
+  }
+}
+
+// The sweep's indexed searches against its plain linear ones, on seeded
+// random input of many kinds: the triangles and the strip must be the same,
+// word for word. Repeated contours and shared end points are common, so that
+// segment copies, coincident edges and events on edges all occur.
+TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
+  lvStripTessellator indexed;
+  lvStripTessellator linear;
+  linear.UseLinearSearches(true);
+  std::mt19937 rng(4711);
+  struct Family {
+    const char* name;
+    int runs, minVertices, maxVertices, contours, extent, copies;
+  };
+  const Family families[] = {
+      {"small lattice", 600, 3, 12, 3, 6, 1}, {"copies", 300, 3, 8, 2, 20, 4},
+      {"medium", 200, 10, 60, 3, 1000, 1},    {"huge", 60, 20, 80, 2, 32767, 1},
+      {"many copies", 20, 3, 5, 1, 100, 40},
+  };
+  for (const Family& f : families) {
+    for (int run = 0; run < f.runs; ++run) {
+      Contours contours;
+      int count = 1 + int(rng() % f.contours);
+      for (int c = 0; c < count; ++c) {
+        int n = f.minVertices + int(rng() % (f.maxVertices - f.minVertices + 1));
+        std::vector<int> polygon;
+        for (int i = 0; i < 2 * n; ++i)
+          polygon.push_back(int(rng() % (2 * f.extent + 1)) - f.extent);
+        int copies = 1 + int(rng() % f.copies);
+        for (int k = 0; k < copies; ++k)
+          contours.push_back(k % 2 && rng() % 2 ? Reversed(polygon) : polygon);
+      }
+      for (int mode : {kNonZero, kEvenOdd}) {
+        Tessellate(indexed, contours, mode);
+        Tessellate(linear, contours, mode);
+        const lvArray2<lvTriangle, false>& a = indexed.Triangles();
+        const lvArray2<lvTriangle, false>& b = linear.Triangles();
+        ASSERT_EQ(a.Size(), b.Size()) << f.name << " run " << run << " mode " << mode;
+        for (int i = 0; i < a.Size(); ++i) {
+          const lvVector2 va[3] = {a[i].v0, a[i].v1, a[i].v2};
+          const lvVector2 vb[3] = {b[i].v0, b[i].v1, b[i].v2};
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(va[k].x.Raw(), vb[k].x.Raw()) << f.name << " run " << run << " " << i;
+            ASSERT_EQ(va[k].y.Raw(), vb[k].y.Raw()) << f.name << " run " << run << " " << i;
+          }
+        }
+        indexed.StripTriangles();
+        linear.StripTriangles();
+        ASSERT_EQ(indexed.GetStripVertexCount(), linear.GetStripVertexCount()) << f.name;
+      }
+    }
+  }
+}
+
+// The orientation test against exact 64-bit integer arithmetic, with
+// differences of up to 2^29 so that the products straddle 2^53 (where the
+// double-precision shortcut stops being exact) and collinear and nearly
+// collinear triples are frequent.
+TEST(TessellatorPredicates, OrientationIsExactAroundTheDoubleLimit) {
+  std::mt19937_64 rng(53);
+  for (int run = 0; run < 200000; ++run) {
+    const int bits = 20 + int(rng() % 10);
+    const int64_t range = int64_t(1) << bits;
+    auto coordinate = [&]() { return int64_t(rng() % uint64_t(2 * range)) - range; };
+    int64_t ax = coordinate(), ay = coordinate(), bx = coordinate(), by = coordinate();
+    int64_t cx, cy;
+    if (run % 3 == 0) {
+      // On the line through a and b, or one unit off it.
+      int64_t t = int64_t(rng() % 5) - 2;
+      cx = ax + t * (bx - ax) / 2 + int64_t(rng() % 3) - 1;
+      cy = ay + t * (by - ay) / 2;
+    } else {
+      cx = coordinate();
+      cy = coordinate();
+    }
+    const int64_t det = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    const int expected = det > 0 ? 1 : (det < 0 ? -1 : 0);
+    ASSERT_EQ(lvOrient(ax, ay, bx, by, cx, cy), expected)
+        << ax << " " << ay << " " << bx << " " << by << " " << cx << " " << cy;
   }
 }
 

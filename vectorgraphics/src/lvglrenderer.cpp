@@ -49,7 +49,7 @@ void DrawBranch(lvGLDraw& draw) {
     else if (paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT)
       lvGLDrawRampTexture(draw);
     else
-      lvGLDrawSquareTexture(draw);
+      lvGLDrawPaintArea(draw);
     return;
   }
   const bool readBackMode =
@@ -350,4 +350,47 @@ void lvRasterizer::DrawTexturedStrip(unsigned int /*name*/, int x, int y, int wi
   lvDeleteArray(coordinates);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+bool lvGLDrawMappedStrip(lvGLDraw& draw, const GLfixed textureMatrix[16], GLfixed wrap,
+                         GLfixed filter) {
+  lvRasterizer& r = *draw.rasterizer;
+  glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, r.textureEnvModulate ? GL_MODULATE : GL_REPLACE);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glEnable(GL_TEXTURE_2D);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  // The texture coordinates are the vertices themselves.
+  GLfixed* coordinates = lvNewArray<GLfixed>(2 * static_cast<size_t>(r.vertexCount));
+  const bool drawn = coordinates != NULL;
+  if (drawn) {
+    for (int i = 0; i < 2 * r.vertexCount; ++i)
+      coordinates[i] = r.vertexData[i];
+    glTexCoordPointer(2, GL_FIXED, 0, coordinates);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FIXED, 0, r.vertexData);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixx(textureMatrix);
+    lvLoadGLModelview(draw.context, r.glMatrix);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, r.vertexCount);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisable(GL_TEXTURE_2D);
+  lvDeleteArray(coordinates);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  return drawn;
+}
+
+GLuint lvGLUploadRGBA(const void* texels, int width, int height) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  return name;
 }

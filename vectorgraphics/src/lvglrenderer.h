@@ -16,6 +16,8 @@
 // branch: the flat colour (lvglrenderer.cpp), a paint or image texture
 // (lvglrenderer_texture.cpp), or a composed texture against the framebuffer
 // copy (lvglrenderer_readback.cpp), which also holds the masking composite.
+// Textures whose texels are evaluated per surface pixel (paint areas, composed
+// textures) are laid over the surface by lvglrenderer_surface.cpp.
 //
 // Every number handed to GL is 16.16 fixed point (GLfixed). Between draws GL
 // is left with blending, stencil test, texturing and client arrays off, the
@@ -90,10 +92,74 @@ uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c);
 // A colour packed as a 5-6-5 texel.
 uint16_t lvGLPackTexel16(const lvGLDraw& draw, const lvColor& c);
 
+// The strip's footprint on the surface: its vertices mapped through glMatrix,
+// in whole pixels (floor of the smallest, ceiling of the largest coordinate).
+// With `visible` it is clipped to the viewport (and may come out empty); a
+// strip with a vertex on or behind the eye of a projective matrix covers the
+// whole viewport. Coordinates are clamped to +-2^29.
+lvRect lvGLStripFootprint(const lvRasterizer& r, bool visible);
+
+// A texture laid over a rectangle of the surface: texel (i, j) covers the
+// cell x cell surface pixels from (x + i cell, y + j cell) and holds the
+// value at their centre.
+struct lvGLSurfaceGrid {
+  int x, y;
+  int cell;     // a power of two
+  int columns;  // powers of two
+  int rows;
+};
+// The finest grid over the area (not empty) whose sides stay within maxSide
+// texels.
+lvGLSurfaceGrid lvGLFitSurfaceGrid(const lvRect& area, int maxSide);
+// The surface point at the centre of texel (i, j).
+lvVector2 lvGLTexelCentre(const lvGLSurfaceGrid& grid, int i, int j);
+
+// While it lives, the pipe's paint and image matrices map surface pixels
+// (instead of the strip's space) when glMatrix is affine, so that paints and
+// images are evaluated, footprints included, as the software route does.
+// With a projective glMatrix the pipe keeps the strip's space and each
+// surface point is mapped back into it.
+class lvGLSurfaceSampler {
+ public:
+  explicit lvGLSurfaceSampler(lvGLDraw& draw);
+  ~lvGLSurfaceSampler();
+  lvGLSurfaceSampler(const lvGLSurfaceSampler&) = delete;
+  lvGLSurfaceSampler& operator=(const lvGLSurfaceSampler&) = delete;
+
+  // False when glMatrix is singular: the strip covers no area.
+  bool Valid() const { return valid; }
+  // The point at which the pipe is evaluated for a surface point; false when
+  // the point lies beyond the horizon of a projective glMatrix.
+  bool PipePoint(const lvVector2& surfacePoint, lvVector2* out) const;
+
+ private:
+  lvPixelPipe* pipe;
+  lvMatrix3 savedPaint, savedImage;
+  lvMatrix3 surfaceToStrip;
+  bool valid;
+  bool swapped;
+};
+
+// Draws the strip with the bound texture laid over the grid: the texture
+// coordinates are the vertices, mapped by the texture matrix through
+// glMatrix onto the grid. Texels of one pixel are taken as they are (nearest),
+// larger ones filtered linearly.
+void lvGLDrawOverSurface(lvGLDraw& draw, const lvGLSurfaceGrid& grid);
+
+// Draws the strip with the bound texture, its texture coordinates the
+// vertices themselves mapped by the texture matrix (16 GL words), under the
+// wrap mode and filter given. False, with nothing drawn, when the
+// coordinates cannot be had.
+bool lvGLDrawMappedStrip(lvGLDraw& draw, const GLfixed textureMatrix[16], GLfixed wrap,
+                         GLfixed filter);
+
+// A new texture of 32-bit texels (GL_RGBA, GL_UNSIGNED_BYTE), left bound.
+GLuint lvGLUploadRGBA(const void* texels, int width, int height);
+
 // Draw branches.
 void lvGLDrawFlatColor(lvGLDraw& draw);
 void lvGLDrawRampTexture(lvGLDraw& draw);
-void lvGLDrawSquareTexture(lvGLDraw& draw);
+void lvGLDrawPaintArea(lvGLDraw& draw);
 enum lvGLImageBranch { LV_GL_IMAGE_NORMAL, LV_GL_IMAGE_MULTIPLY, LV_GL_IMAGE_STENCIL };
 void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch);
 void lvGLDrawComposedTexture(lvGLDraw& draw);

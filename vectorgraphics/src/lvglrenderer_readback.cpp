@@ -22,13 +22,6 @@ namespace {
 
 const int kMaxComposedSide = 1024;
 
-int Diagonal(int w, int h) {
-  const uint64_t sum = static_cast<uint64_t>(static_cast<int64_t>(w) * w) +
-                       static_cast<uint64_t>(static_cast<int64_t>(h) * h);
-  const uint64_t root = lvIntSqrt64(sum);
-  return root > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(root);
-}
-
 // Reads the whole viewport into `pixels` (width x height 16-bit pixels).
 void ReadViewport(const lvGLDraw& draw, uint16_t* pixels) {
   const lvGLTransferFormat t = lvChooseGLTransferFormat(draw.surface);
@@ -138,7 +131,8 @@ Source ComposeSource(const lvGLDraw& draw, const lvVector2& p) {
   return out;
 }
 
-// Blends the source with the saved destination where the blend mode needs it.
+// Blends the source with the saved destination (at surface point p) where the
+// blend mode needs it.
 void BlendWithDestination(const lvGLDraw& draw, const lvVector2& p, Source& src) {
   lvColor& s = src.s;
   const bool stencil = draw.image != NULL && draw.imageMode == VG_DRAW_IMAGE_STENCIL;
@@ -192,45 +186,42 @@ uint16_t* lvGLSaveFramebuffer(const lvGLDraw& draw) {
 
 void lvGLDrawComposedTexture(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
-  int x, y, w, h;
-  lvVertexBounds(r.vertexData, 2 * r.vertexCount, &x, &y, &w, &h);
-  int tw, th;
-  if (draw.image != NULL) {
-    tw = lvNextPowerOfTwo(draw.image->GetWidth());
-    th = lvNextPowerOfTwo(draw.image->GetHeight());
-  } else {
-    // Capped at the renderer's largest texture side: the strip's box comes
-    // from the caller's geometry and would otherwise ask for any size.
-    tw = th = lvNextPowerOfTwo(Diagonal(w, h));
-    tw = th = tw < kMaxComposedSide ? tw : kMaxComposedSide;
-  }
-  uint32_t* texels = lvNewArray<uint32_t>(static_cast<size_t>(tw) * th);
+  // One texel per surface pixel that shows the strip (up to the side limit),
+  // so images are composed at the resolution they are seen at and the
+  // destination under them is read pixel by pixel.
+  const lvRect area = lvGLStripFootprint(r, true);
+  if (area.IsEmpty())
+    return;
+  const lvGLSurfaceGrid grid = lvGLFitSurfaceGrid(area, kMaxComposedSide);
+  lvGLSurfaceSampler sampler(draw);
+  if (!sampler.Valid())
+    return;
+  uint32_t* texels = lvNewArray<uint32_t>(static_cast<size_t>(grid.columns) * grid.rows);
   DEBUGCHK_LINE(texels != NULL, 2454);
   if (texels == NULL)
     return;
-  const lvNumber sx = lvNumber::FromInt(w) / lvNumber::FromInt(tw);
-  const lvNumber sy = lvNumber::FromInt(h) / lvNumber::FromInt(th);
-  const lvNumber half = lvNumber::Half;
   const bool unpremultiplyDstIn = draw.image != NULL && draw.imageMode == VG_DRAW_IMAGE_STENCIL &&
                                   draw.blendMode == VG_BLEND_DST_IN && !draw.surface.HasAlpha() &&
                                   !draw.surface.IsPremultiplied();
-  for (int i = 0; i < tw; ++i)
-    for (int j = 0; j < th; ++j) {
-      const lvVector2 p(lvNumber::FromInt(x) + half + lvNumber::FromInt(i) * sx,
-                        lvNumber::FromInt(y) + half + lvNumber::FromInt(j) * sy);
+  for (int i = 0; i < grid.columns; ++i)
+    for (int j = 0; j < grid.rows; ++j) {
+      const size_t at = static_cast<size_t>(j) * grid.columns + i;
+      const lvVector2 centre = lvGLTexelCentre(grid, i, j);
+      lvVector2 p;
+      if (!sampler.PipePoint(centre, &p)) {
+        texels[at] = 0;
+        continue;
+      }
       Source src = ComposeSource(draw, p);
-      BlendWithDestination(draw, p, src);
+      BlendWithDestination(draw, centre, src);
       src.s.Convert(draw.targetFlags);
       if (unpremultiplyDstIn)
         src.s.Unpremultiply();
-      texels[static_cast<size_t>(j) * tw + i] = lvGLPackTexel32(draw, src.s);
+      texels[at] = lvGLPackTexel32(draw, src.s);
     }
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  GLuint name = lvGLUploadRGBA(texels, grid.columns, grid.rows);
   lvDeleteArray(texels);
-  r.DrawTexturedStrip(name, x, y, w, h, false, lvNumber::One, lvNumber::One);
+  lvGLDrawOverSurface(draw, grid);
   glDeleteTextures(1, &name);
 }
 

@@ -1,6 +1,7 @@
 // The GL renderer's textures built on the CPU: the colour-ramp texture of a
-// linear gradient (one row, mapped by a texture matrix), the square texture of
-// evaluated paint colours (radial gradients, patterns), and image textures,
+// linear gradient (one row, mapped by a texture matrix), the texture of paint
+// colours evaluated over the surface pixels a shape covers (radial gradients,
+// patterns), and image textures,
 // drawn as they are or multiplied by the paint colour. Paint textures are
 // cached in the paint and image textures in the image, under their keys.
 #include <VG/openvg.h>
@@ -15,11 +16,12 @@
 #include "lvpaint.h"
 #include "lvpixelpipe.h"
 #include "lvrasterizer.h"
+#include "lvwidemath.h"
 
 namespace {
 
 const int kMaxRampTexels = 1024;
-const int kMaxSquareSide = 256;
+const int kMaxAreaSide = 256;
 
 // lvIntSqrt64 of w^2 + h^2 as an int (sides beyond the int range are capped).
 int Diagonal(int w, int h) {
@@ -30,7 +32,10 @@ int Diagonal(int w, int h) {
 }
 
 // When the colour transform only scales within [0, 1], GL applies it as the
-// current colour with GL_MODULATE and the texels are built without it.
+// current colour with GL_MODULATE and the texels are built without it. The
+// scales act on the colour's own values, as the pixel pipe's transform does:
+// they are taken in the target's colour space, then premultiplied with the
+// texels when GL blends.
 bool HandTransformToGL(lvGLDraw& draw) {
   const lvPixelPipe* pipe = draw.pipe;
   if (!pipe->colorTransformEnabled)
@@ -43,13 +48,13 @@ bool HandTransformToGL(lvGLDraw& draw) {
   }
   draw.rasterizer->textureEnvModulate = true;
   lvColor c(pipe->colorTransform[0], pipe->colorTransform[1], pipe->colorTransform[2],
-            pipe->colorTransform[3], 0);
+            pipe->colorTransform[3], draw.targetFlags & LV_COLOR_NONLINEAR);
   c.Convert(draw.targetFlags);
   glColor4x(c.r.Raw(), c.g.Raw(), c.b.Raw(), c.a.Raw());
   return true;
 }
 
-lvPaintTextureKey PaintKey(const lvGLDraw& draw, int size) {
+lvPaintTextureKey PaintKey(const lvGLDraw& draw, lvPaintTextureBranch branch, int size) {
   lvPaintTextureKey key;
   key.tileColor = draw.pipe->GetTileFillColor();
   key.matrix = draw.pipe->GetSurfaceToPaintMatrix();
@@ -57,6 +62,8 @@ lvPaintTextureKey PaintKey(const lvGLDraw& draw, int size) {
   key.modulate = draw.rasterizer->textureEnvModulate ? 1 : 0;
   key.colorTransformEnabled = draw.pipe->colorTransformEnabled;
   key.colorTransform = draw.pipe->colorTransform;
+  key.branch = branch;
+  key.targetFlags = draw.targetFlags;
   return key;
 }
 
@@ -67,14 +74,6 @@ uint32_t PaintTexel(const lvGLDraw& draw, lvColor c, bool transformByGL) {
     draw.pipe->ColorTransform(c);
   c.Convert(draw.targetFlags);
   return lvGLPackTexel32(draw, c);
-}
-
-GLuint UploadRGBA(const void* texels, int width, int height) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  return name;
 }
 
 // Gradient parameter of the ramp texel i of n (reflect: forwards, then back),
@@ -90,7 +89,9 @@ lvNumber RampParameter(int i, int n, bool reflect) {
 }
 
 // The texture matrix that makes a x + b y + c the gradient parameter of a
-// vertex (0 at the start point, 1 at the end), over q.
+// vertex (0 at the start point, 1 at the end), over q. The gradient vector and
+// its square are formed wide: end points anywhere in the number range give a
+// vector beyond it.
 bool RampTextureMatrix(const lvGLDraw& draw, bool reflect, GLfixed words[16]) {
   lvMatrix3 paintToSurface = draw.pipe->GetSurfaceToPaintMatrix();
   const bool inverted = paintToSurface.Invert();
@@ -99,16 +100,16 @@ bool RampTextureMatrix(const lvGLDraw& draw, bool reflect, GLfixed words[16]) {
   const lvVector2 p1 = lvTransformPoint(paintToSurface, draw.paint->linearEnd);
   const int64_t dx = p1.x.RawWide() - p0.x.RawWide();
   const int64_t dy = p1.y.RawWide() - p0.y.RawWide();
-  const int64_t d = ((dx * dx) >> 16) + ((dy * dy) >> 16);
-  if (d == 0)
+  const int64_t d = lvWideMul(dx, dx) + lvWideMul(dy, dy);
+  if (d <= 0)
     return false;
-  const int64_t nx = p0.x.Negate().RawWide(), ny = p0.y.Negate().RawWide();
-  const int64_t c = lvfixed::WrapShl64(((nx * dx) >> 16) + ((ny * dy) >> 16), 16) / d;
+  const int64_t along =
+      lvWideMul(-p0.x.RawWide(), dx) + lvWideMul(-p0.y.RawWide(), dy);  // -(p0 . d)
   for (int i = 0; i < 16; ++i)
     words[i] = 0;
-  words[0] = lvfixed::Low32(lvfixed::WrapShl64(dx, 16) / d);
-  words[4] = lvfixed::Low32(lvfixed::WrapShl64(dy, 16) / d);
-  words[12] = lvfixed::Low32(c);
+  words[0] = lvSatFromWide(lvWideDivScaled(dx, 16, d)).Raw();
+  words[4] = lvSatFromWide(lvWideDivScaled(dy, 16, d)).Raw();
+  words[12] = lvSatFromWide(lvWideDivScaled(along, 16, d)).Raw();
   words[15] = reflect ? 2 * 0x10000 : 0x10000;
   return true;
 }
@@ -116,7 +117,7 @@ bool RampTextureMatrix(const lvGLDraw& draw, bool reflect, GLfixed words[16]) {
 // Builds (or reuses) the ramp texture of n texels; false when it cannot be had.
 bool BindRampTexture(lvGLDraw& draw, int n, bool reflect, bool transformByGL) {
   lvPaint* paint = draw.paint;
-  const lvPaintTextureKey key = PaintKey(draw, n);
+  const lvPaintTextureKey key = PaintKey(draw, LV_PAINT_TEXTURE_RAMP, n);
   const int quality = draw.pipe->GetImageQuality();
   if (!paint->IsTextureCacheValid(quality, draw.blendMode, key)) {
     uint32_t* texels = lvNewArray<uint32_t>(static_cast<size_t>(n));
@@ -128,7 +129,7 @@ bool BindRampTexture(lvGLDraw& draw, int n, bool reflect, bool transformByGL) {
       c.Premultiply();
       texels[i] = PaintTexel(draw, c, transformByGL);
     }
-    const GLuint name = UploadRGBA(texels, n, 1);
+    const GLuint name = lvGLUploadRGBA(texels, n, 1);
     lvDeleteArray(texels);
     paint->SetTextureCache(name, quality, draw.blendMode, key);
   }
@@ -159,8 +160,10 @@ lvColor lvRasterizer::PaintColorAt(const lvPaint* paint, const lvVector2& p) con
       if (paint->pattern == NULL)
         return paint->drawColor;
       lvColor c;
+      // Sampled as the software route samples it, so that a pattern shows the
+      // same pixels on both routes.
       lvImage::Sample(paint->pattern, c, p.x, p.y, pipe->GetSurfaceToPaintMatrix(),
-                      VG_IMAGE_QUALITY_NONANTIALIASED, paint->tilingMode, pipe->GetTileFillColor());
+                      pipe->GetImageQuality(), paint->tilingMode, pipe->GetTileFillColor());
       return c;
     }
     default:
@@ -171,9 +174,9 @@ lvColor lvRasterizer::PaintColorAt(const lvPaint* paint, const lvVector2& p) con
 
 void lvGLDrawRampTexture(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
-  int x, y, w, h;
-  lvVertexBounds(r.vertexData, 2 * r.vertexCount, &x, &y, &w, &h);
-  const int length = lvNextPowerOfTwo(Diagonal(w, h));
+  // One texel per surface pixel along the footprint's diagonal.
+  const lvRect area = lvGLStripFootprint(r, false);
+  const int length = lvNextPowerOfTwo(Diagonal(area.width, area.height));
   int n = length < kMaxRampTexels ? length : kMaxRampTexels;
   const int spread = draw.paint->spreadMode;
   const bool reflect = spread == VG_COLOR_RAMP_SPREAD_REFLECT;
@@ -189,71 +192,52 @@ void lvGLDrawRampTexture(lvGLDraw& draw) {
   if (!BindRampTexture(draw, n, reflect, transformByGL))
     return;
 
-  glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, r.textureEnvModulate ? GL_MODULATE : GL_REPLACE);
   const GLfixed wrap = spread == VG_COLOR_RAMP_SPREAD_PAD ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glEnable(GL_TEXTURE_2D);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  // The texture coordinates are the vertices themselves.
-  GLfixed* coordinates = lvNewArray<GLfixed>(2 * static_cast<size_t>(r.vertexCount));
-  DEBUGCHK_LINE(coordinates != NULL, 1309);
-  if (coordinates != NULL) {
-    for (int i = 0; i < 2 * r.vertexCount; ++i)
-      coordinates[i] = r.vertexData[i];
-    glTexCoordPointer(2, GL_FIXED, 0, coordinates);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FIXED, 0, r.vertexData);
-    glMatrixMode(GL_TEXTURE);
-    glLoadMatrixx(textureMatrix);
-    lvLoadGLModelview(draw.context, r.glMatrix);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, r.vertexCount);
-  }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisable(GL_TEXTURE_2D);
-  lvDeleteArray(coordinates);
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  const bool drawn = lvGLDrawMappedStrip(draw, textureMatrix, wrap, GL_LINEAR);
+  DEBUGCHK_LINE(drawn, 1309);
 }
 
-void lvGLDrawSquareTexture(lvGLDraw& draw) {
+void lvGLDrawPaintArea(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
-  int x, y, w, h;
-  lvVertexBounds(r.vertexData, 2 * r.vertexCount, &x, &y, &w, &h);
-  int n = lvNextPowerOfTwo(Diagonal(w, h));
-  int cell = 1;
-  if (n > kMaxSquareSide) {
-    cell = n / kMaxSquareSide;
-    n = kMaxSquareSide;
-  }
+  // The texels cover what the surface shows of the strip, one per pixel up to
+  // the side limit.
+  const lvRect area = lvGLStripFootprint(r, true);
+  if (area.IsEmpty())
+    return;
+  const lvGLSurfaceGrid grid = lvGLFitSurfaceGrid(area, kMaxAreaSide);
   const bool transformByGL = HandTransformToGL(draw);
   lvPaint* paint = draw.paint;
-  const lvPaintTextureKey key = PaintKey(draw, n);
+  lvPaintTextureKey key = PaintKey(draw, LV_PAINT_TEXTURE_AREA, grid.columns);
+  key.rows = grid.rows;
+  key.stripMatrix = r.glMatrix;
+  key.originX = grid.x;
+  key.originY = grid.y;
+  key.cell = grid.cell;
   const int quality = draw.pipe->GetImageQuality();
   if (!paint->IsTextureCacheValid(quality, draw.blendMode, key)) {
-    uint32_t* texels = lvNewArray<uint32_t>(static_cast<size_t>(n) * n);
+    lvGLSurfaceSampler sampler(draw);
+    if (!sampler.Valid())
+      return;
+    const size_t count = static_cast<size_t>(grid.columns) * grid.rows;
+    uint32_t* texels = lvNewArray<uint32_t>(count);
     DEBUGCHK_LINE(texels != NULL, 1435);
     if (texels == NULL)
       return;
-    const lvNumber half = lvNumber::Half;
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        const lvVector2 p(lvNumber::FromInt(x) + half + lvNumber::FromInt(i * cell),
-                          lvNumber::FromInt(y) + half + lvNumber::FromInt(j * cell));
-        texels[j * n + i] = PaintTexel(draw, r.PaintColorAt(paint, p), transformByGL);
+    for (int j = 0; j < grid.rows; ++j)
+      for (int i = 0; i < grid.columns; ++i) {
+        lvVector2 p;
+        const lvColor c = sampler.PipePoint(lvGLTexelCentre(grid, i, j), &p)
+                              ? r.PaintColorAt(paint, p)
+                              : lvColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
+                                        lvNumber::Zero, LV_COLOR_PREMULTIPLIED);
+        texels[static_cast<size_t>(j) * grid.columns + i] = PaintTexel(draw, c, transformByGL);
       }
-    const GLuint name = UploadRGBA(texels, n, n);
+    const GLuint name = lvGLUploadRGBA(texels, grid.columns, grid.rows);
     lvDeleteArray(texels);
     paint->SetTextureCache(name, quality, draw.blendMode, key);
   }
   glBindTexture(GL_TEXTURE_2D, paint->GetTextureName());
-  r.DrawTexturedStrip(paint->GetTextureName(), x, y, n * cell, n * cell, false, lvNumber::One,
-                      lvNumber::One);
+  lvGLDrawOverSurface(draw, grid);
 }
 
 namespace {
@@ -354,7 +338,9 @@ lvColor ImageTexel(const lvGLDraw& draw, lvGLImageBranch branch, lvColor sample)
         sample.g = lvLinearToSRGB(sample.g);
         sample.b = lvLinearToSRGB(sample.b);
       }
-      if (surfaceFlags & LV_COLOR_PREMULTIPLIED)
+      // GL multiplies the paint colour by the texel and blends the product as
+      // the source: premultiplied whenever the target is.
+      if (draw.targetFlags & LV_COLOR_PREMULTIPLIED)
         sample.Premultiply();
       break;
   }
@@ -430,9 +416,17 @@ void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch) {
     SetModulateColor(draw, branch);
   }
   const lvPixelPipe* pipe = draw.pipe;
-  const int quality = pipe->GetImageQuality();
   const bool transform = pipe->colorTransformEnabled != 0;
-  if (!image->IsTextureCacheValid(quality, draw.blendMode, transform, pipe->colorTransform)) {
+  lvImageTextureKey key;
+  key.quality = pipe->GetImageQuality();
+  key.blendMode = draw.blendMode;
+  key.colorTransform = transform;
+  key.values = pipe->colorTransform;
+  key.branch = branch;
+  key.width = tw;
+  key.height = th;
+  key.targetFlags = draw.targetFlags;
+  if (!image->IsTextureCacheValid(key)) {
     const lvPixelFormat& f = image->GetFormat();
     const bool sixteen = f.format == VG_sRGB_565;
     const bool direct = f.flags == draw.targetFlags && !transform && image->HasStorage() &&
@@ -457,7 +451,7 @@ void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     if (owned != NULL)
       lvMemFree(owned);
-    image->SetTextureCache(name, quality, draw.blendMode, transform, pipe->colorTransform);
+    image->SetTextureCache(name, key);
   }
   glBindTexture(GL_TEXTURE_2D, image->GetTextureName());
   r.DrawTexturedStrip(image->GetTextureName(), x, y, w, h, true,

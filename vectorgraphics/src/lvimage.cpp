@@ -34,11 +34,10 @@ int64_t RowBytes(int width, int bitsPerPixel) {
 void lvImage::InitCommon() {
   texValid = 0;
   texName = 0;
-  texQuality = 2;
-  texBlendMode = 0x2001;  // VG_BLEND_SRC_OVER
-  texColorTransform = 0;
+  texKey = lvImageTextureKey();
   for (lvNumber& v : texValues)
     v = lvNumber::Zero;
+  texKey.values = texValues;
   eglDisplay = NULL;
   surface = NULL;
   stride = 0;

@@ -44,6 +44,28 @@ enum {
   LV_IMAGE_CHILD = 4       // a child: every request goes to the parent
 };
 
+// What a cached GL texture of an image was built for: everything that shapes
+// one of its texels. `values` (the 8 colour-transform values) is read only
+// when `colorTransform` is set.
+struct lvImageTextureKey {
+  lvImageTextureKey()
+      : quality(2),
+        blendMode(0x2001),  // VG_BLEND_SRC_OVER
+        colorTransform(false),
+        values(NULL),
+        branch(0),
+        width(0),
+        height(0),
+        targetFlags(0) {}
+  int quality;
+  int blendMode;
+  bool colorTransform;
+  const lvNumber* values;
+  int branch;         // the draw branch that built it (the GL renderer's numbering)
+  int width, height;  // texture sides
+  int targetFlags;    // colour flags of the texels
+};
+
 // Clips a copy rectangle against a source and a destination of the given sizes.
 // The width or height comes out 0 or negative when the two do not meet.
 void lvClipCopyRect(int& sx, int& sy, int& dx, int& dy, int& width, int& height, int sourceWidth,
@@ -155,11 +177,9 @@ class lvImage : public lvHeapObject {
   bool UnpremultiplyInPlace();
 
   // --- GL texture cache (lvimageresidency.cpp): one texture built by the GL
-  // renderer, valid for the keys it was built with.
-  void SetTextureCache(unsigned int name, int quality, int blendMode, bool colorTransform,
-                       const lvNumber values[8]);
-  bool IsTextureCacheValid(int quality, int blendMode, bool colorTransform,
-                           const lvNumber values[8]) const;
+  // renderer, valid for the key it was built with.
+  void SetTextureCache(unsigned int name, const lvImageTextureKey& key);
+  bool IsTextureCacheValid(const lvImageTextureKey& key) const;
   unsigned int GetTextureName() const { return texName; }
   // Address of pixel (x, y) of an image of whole-byte pixels held in memory,
   // NULL without storage: the GL renderer copies such pixels into textures.
@@ -223,12 +243,10 @@ class lvImage : public lvHeapObject {
   bool MultiplyColorByAlphaInPlace(bool divide);
   void DeleteDoomedAncestors(lvImage* topmost);
 
-  // Texture cache and its keys.
+  // Texture cache and its key (texKey.values points at texValues).
   uint8_t texValid;
   unsigned int texName;
-  int texQuality;
-  int texBlendMode;
-  uint8_t texColorTransform;
+  lvImageTextureKey texKey;
   lvNumber texValues[8];
 
   lvPixelFormat format;

@@ -316,34 +316,33 @@ bool lvImage::UnpremultiplyInPlace() {
 // ---------------------------------------------------------------------------
 // Texture cache.
 
-void lvImage::SetTextureCache(unsigned int name, int quality, int blendMode, bool colorTransform,
-                              const lvNumber values[8]) {
+void lvImage::SetTextureCache(unsigned int name, const lvImageTextureKey& key) {
   if (texValid)
     ReleaseTexture();
   texName = name;
-  texQuality = quality;
-  texBlendMode = blendMode;
-  texColorTransform = colorTransform ? 1 : 0;
+  texKey = key;
   for (int i = 0; i < 8; ++i)
-    texValues[i] = values != NULL ? values[i] : lvNumber::Zero;
+    texValues[i] = key.values != NULL ? key.values[i] : lvNumber::Zero;
+  texKey.values = texValues;
   texValid = 1;
 }
 
-bool lvImage::IsTextureCacheValid(int quality, int blendMode, bool colorTransform,
-                                  const lvNumber values[8]) const {
+bool lvImage::IsTextureCacheValid(const lvImageTextureKey& key) const {
   if (!texValid || parent != NULL || !ownsStorage || hasChildren)
     return false;
-  if (quality != texQuality)
+  if (key.quality != texKey.quality || key.branch != texKey.branch || key.width != texKey.width ||
+      key.height != texKey.height || key.targetFlags != texKey.targetFlags)
     return false;
-  // Only the destination-in blend changes what the texture holds.
-  if (blendMode != texBlendMode &&
-      (blendMode == VG_BLEND_DST_IN || texBlendMode == VG_BLEND_DST_IN))
+  // Beyond the target flags only the destination-in blend changes what the
+  // texture holds.
+  if (key.blendMode != texKey.blendMode &&
+      (key.blendMode == VG_BLEND_DST_IN || texKey.blendMode == VG_BLEND_DST_IN))
     return false;
-  if (colorTransform != (texColorTransform != 0))
+  if (key.colorTransform != texKey.colorTransform)
     return false;
-  if (colorTransform) {
+  if (key.colorTransform) {
     for (int i = 0; i < 8; ++i) {
-      if (values == NULL || values[i].Raw() != texValues[i].Raw())
+      if (key.values == NULL || key.values[i].Raw() != texValues[i].Raw())
         return false;
     }
   }

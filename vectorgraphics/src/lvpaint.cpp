@@ -63,11 +63,7 @@ lvPaint::lvPaint()
       textureName(0),
       textureQuality(VG_IMAGE_QUALITY_FASTER),
       textureBlendMode(VG_BLEND_SRC_OVER),
-      textureTileColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
-                       LV_COLOR_NONLINEAR),
-      textureSize(0),
-      textureModulate(0),
-      textureColorTransformEnabled(0),
+      textureKey(),
       textureColorTransform(),
       refCount(0) {
   // The pattern textures of bound paints must follow their images from now on.
@@ -121,32 +117,46 @@ void lvPaint::SetTextureCache(unsigned int name, int quality, int blendMode,
   textureName = name;
   textureQuality = quality;
   textureBlendMode = blendMode;
-  textureTileColor = key.tileColor;
-  textureMatrix = key.matrix;
-  textureSize = key.size;
-  textureModulate = key.modulate;
-  textureColorTransformEnabled = key.colorTransformEnabled;
+  textureKey = key;
   for (int i = 0; i < 8; ++i)
     textureColorTransform[i] = key.colorTransform ? key.colorTransform[i] : lvNumber::Zero;
+  textureKey.colorTransform = textureColorTransform;
   textureValid = 1;
 }
+
+namespace {
+
+// The fields that say where texels lie and how they are packed.
+bool SameLayout(const lvPaintTextureKey& a, const lvPaintTextureKey& b) {
+  if (a.branch != b.branch || a.size != b.size || a.rows != b.rows ||
+      a.targetFlags != b.targetFlags || !ColorsEqual(a.tileColor, b.tileColor) ||
+      !lvMatricesEqual(a.matrix, b.matrix))
+    return false;
+  // A ramp's texels are positions along the gradient only.
+  if (a.branch == LV_PAINT_TEXTURE_RAMP)
+    return true;
+  return a.originX == b.originX && a.originY == b.originY && a.cell == b.cell &&
+         lvMatricesEqual(a.stripMatrix, b.stripMatrix);
+}
+
+}  // namespace
 
 bool lvPaint::IsTextureCacheValid(int quality, int blendMode, const lvPaintTextureKey& key) const {
   if (!textureValid || quality != textureQuality)
     return false;
-  // Every blend mode but DST_IN draws the same texels.
+  // Every blend mode but DST_IN packs the same texels (the target flags say
+  // whether GL blends them).
   if (blendMode != textureBlendMode &&
       (blendMode == VG_BLEND_DST_IN || textureBlendMode == VG_BLEND_DST_IN))
     return false;
-  if (!ColorsEqual(key.tileColor, textureTileColor) ||
-      !lvMatricesEqual(key.matrix, textureMatrix) || key.size != textureSize)
+  if (!SameLayout(key, textureKey))
     return false;
   // A modulated texture leaves the colour transform to GL's colour.
-  if (key.modulate && textureModulate)
+  if (key.modulate && textureKey.modulate)
     return true;
-  if (key.modulate || textureModulate)
+  if (key.modulate || textureKey.modulate)
     return false;
-  if (key.colorTransformEnabled != textureColorTransformEnabled)
+  if (key.colorTransformEnabled != textureKey.colorTransformEnabled)
     return false;
   for (int i = 0; i < 8; ++i) {
     const lvNumber value = key.colorTransform ? key.colorTransform[i] : lvNumber::Zero;

@@ -51,16 +51,36 @@ bool lvStopsEqual(const lvArray2<lvGradientStop>& a, const lvArray2<lvGradientSt
 // All nine elements equal.
 bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b);
 
+// The two forms of a paint texture.
+enum lvPaintTextureBranch { LV_PAINT_TEXTURE_RAMP = 1, LV_PAINT_TEXTURE_AREA = 2 };
+
 // What a cached paint texture was built for, beside the image quality and the
-// blend mode. colorTransform points at the 8 values (scale r, g, b, a, then
-// bias r, g, b, a).
+// blend mode: everything that shapes one of its texels. colorTransform points
+// at the 8 values (scale r, g, b, a, then bias r, g, b, a).
 struct lvPaintTextureKey {
+  lvPaintTextureKey()
+      : size(0),
+        modulate(0),
+        colorTransformEnabled(0),
+        colorTransform(NULL),
+        branch(LV_PAINT_TEXTURE_RAMP),
+        targetFlags(0),
+        originX(0),
+        originY(0),
+        cell(1),
+        rows(1) {}
   lvColor tileColor;
-  lvMatrix3 matrix;
-  int size;
+  lvMatrix3 matrix;  // surface (strip) to paint
+  int size;          // texels across
   uint8_t modulate;
   uint8_t colorTransformEnabled;
   const lvNumber* colorTransform;
+  int branch;             // lvPaintTextureBranch
+  int targetFlags;        // colour flags of the texels
+  lvMatrix3 stripMatrix;  // strip to surface (area textures)
+  int originX, originY;   // surface pixel of texel (0, 0)'s corner (area textures)
+  int cell;               // surface pixels per texel (area textures)
+  int rows;               // texels down
 };
 
 class lvPaint : public lvHeapObject {
@@ -112,11 +132,7 @@ class lvPaint : public lvHeapObject {
   unsigned int textureName;
   int textureQuality;
   int textureBlendMode;
-  lvColor textureTileColor;
-  lvMatrix3 textureMatrix;
-  int textureSize;
-  uint8_t textureModulate;
-  uint8_t textureColorTransformEnabled;
+  lvPaintTextureKey textureKey;  // its colorTransform points at the copy below
   lvNumber textureColorTransform[8];
 
   int refCount;

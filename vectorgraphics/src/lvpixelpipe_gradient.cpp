@@ -6,6 +6,7 @@
 
 #include "lvdebug.h"
 #include "lvpixelpipe.h"
+#include "lvwidemath.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ const lvNumber kFocusLimit = lvNumber::FromRaw(0xFFBE);
 const int64_t kClampLimit = int64_t(1) << 30;
 const int32_t kClampedRaw = 0x3FFFFFFF;
 
-int64_t WrapMul64(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
 int64_t WrapAdd64(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
@@ -26,41 +24,26 @@ int64_t WrapSub64(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
 }
 
-uint64_t Magnitude64(int64_t v) {
-  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
-// Significant bits of |v|.
-int BitLength64(int64_t v) {
-  uint64_t m = Magnitude64(v);
-  int bits = 0;
-  while (m != 0) {
-    ++bits;
-    m >>= 1;
-  }
-  return bits;
-}
-
 // (a . b) of two vectors from the raw words: a 64-bit 16.16 value.
 int64_t Dot64(const lvVector2& a, const lvVector2& b) {
   return WrapAdd64(a.x.RawWide() * b.x.RawWide(), a.y.RawWide() * b.y.RawWide()) >> 16;
 }
 
+bool Fits32(int64_t v) {
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// (a . b) of vectors given as 64-bit raw components: exactly Dot64 while every
+// component fits a raw word, else formed without overflow.
+int64_t DotWide(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  if (Fits32(ax) && Fits32(ay) && Fits32(bx) && Fits32(by))
+    return WrapAdd64(ax * bx, ay * by) >> 16;
+  return WrapAdd64(lvWideMul(ax, bx), lvWideMul(ay, by));
+}
+
 // a x b (a.x b.y - a.y b.x) from the raw words: a 64-bit 16.16 value.
 int64_t Cross64(const lvVector2& a, const lvVector2& b) {
   return WrapSub64(a.x.RawWide() * b.y.RawWide(), a.y.RawWide() * b.x.RawWide()) >> 16;
-}
-
-// Product of two 64-bit 16.16 values: exact while it fits, else the larger
-// operand loses its fraction first.
-int64_t Mul64(int64_t a, int64_t b) {
-  const int la = BitLength64(a);
-  const int lb = BitLength64(b);
-  if (la + lb < 48)
-    return (a * b) >> 16;
-  if (la >= lb)
-    return WrapMul64(a >> 16, b);
-  return WrapMul64(a, b >> 16);
 }
 
 // Square root of a non-negative 64-bit 16.16 value, as a 64-bit 16.16 value.
@@ -84,31 +67,6 @@ int64_t Sqrt64(uint64_t u) {
 // The root of a 64-bit 16.16 value that should not be negative; 0 when it is.
 int64_t SqrtNonNegative64(int64_t v) {
   return v <= 0 ? 0 : Sqrt64(static_cast<uint64_t>(v));
-}
-
-// num x 2^shift / den, truncated toward zero, held within +-2^62 (far beyond
-// every clamp the callers apply). den must not be 0.
-int64_t DivScaled(int64_t num, int shift, int64_t den) {
-  if (BitLength64(num) + shift < 63)
-    return static_cast<int64_t>(static_cast<uint64_t>(num) << shift) / den;
-  const bool negative = (num < 0) != (den < 0);
-  const uint64_t n = Magnitude64(num);
-  const uint64_t d = Magnitude64(den);
-  const uint64_t limit = uint64_t(1) << 62;
-  uint64_t q = n / d;
-  uint64_t r = n % d;
-  for (int i = 0; i < shift && q < limit; ++i) {
-    q <<= 1;
-    // r < d <= 2^63, so doubling it cannot wrap.
-    r <<= 1;
-    if (r >= d) {
-      r -= d;
-      ++q;
-    }
-  }
-  if (q > limit)
-    q = limit;
-  return negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
 }
 
 int32_t Low32(int64_t v) {
@@ -145,9 +103,9 @@ int64_t RadialSlope(const RadialTerms& t, const lvVector2& column) {
   if (t.s == 0)
     return 0;
   const int64_t along =
-      WrapSub64(Mul64(t.r2, Dot64(t.d, column)), Mul64(t.cross, Cross64(column, t.fc)));
-  const int64_t numerator = WrapAdd64(Dot64(t.fc, column), DivScaled(along, 16, t.s));
-  return DivScaled(numerator, 16, t.den);
+      WrapSub64(lvWideMul(t.r2, Dot64(t.d, column)), lvWideMul(t.cross, Cross64(column, t.fc)));
+  const int64_t numerator = WrapAdd64(Dot64(t.fc, column), lvWideDivScaled(along, 16, t.s));
+  return lvWideDivScaled(numerator, 16, t.den);
 }
 
 // g and f from the focal-circle formula; den must not be 0.
@@ -158,12 +116,12 @@ void RadialCore(const RadialInput& in, int64_t den, lvNumber& g, lvNumber& f) {
   t.r2 = (in.r.RawWide() * in.r.RawWide()) >> 16;
   t.d = in.q - in.fc;
   t.cross = Cross64(in.q, in.fc);
-  const int64_t disc = WrapSub64(Mul64(t.r2, Dot64(t.d, t.d)), Mul64(t.cross, t.cross));
-  t.s = Sqrt64(Magnitude64(disc));
-  g = ClampedNumber(DivScaled(WrapAdd64(Dot64(t.fc, t.d), t.s), 16, den));
+  const int64_t disc = WrapSub64(lvWideMul(t.r2, Dot64(t.d, t.d)), lvWideMul(t.cross, t.cross));
+  t.s = Sqrt64(lvMagnitude64(disc));
+  g = ClampedNumber(lvWideDivScaled(WrapAdd64(Dot64(t.fc, t.d), t.s), 16, den));
   const int64_t gx = RadialSlope(t, in.cx);
   const int64_t gy = RadialSlope(t, in.cy);
-  f = ClampedNumber(SqrtNonNegative64(WrapAdd64(Mul64(gx, gx), Mul64(gy, gy))));
+  f = ClampedNumber(SqrtNonNegative64(WrapAdd64(lvWideMul(gx, gx), lvWideMul(gy, gy))));
 }
 
 lvNumber ShiftSaturated(lvNumber v, int k) {
@@ -178,8 +136,12 @@ lvVector2 ShiftSaturated(const lvVector2& v, int k) {
 
 void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const {
   DEBUGCHK_LINE(paint != NULL, 363);
-  const lvVector2 u = paint->linearEnd - paint->linearStart;
-  const int64_t uu = Dot64(u, u);
+  // The gradient vector and the pixel's offset are formed wide: end points
+  // anywhere in the number range may lie further apart than it reaches.
+  const lvVector2& start = paint->linearStart;
+  const int64_t ux = paint->linearEnd.x.RawWide() - start.x.RawWide();
+  const int64_t uy = paint->linearEnd.y.RawWide() - start.y.RawWide();
+  const int64_t uu = DotWide(ux, uy, ux, uy);
   if (uu <= 0) {
     g = lvNumber::One;
     f = lvNumber::Zero;
@@ -188,15 +150,16 @@ void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
   // g = (p . u) / |u|^2 and its steps are divided by |u|^2 itself rather
   // than multiplied by a truncated 2^48 / |u|^2, whose few significant bits
   // would shift the colours of long gradients.
-  const lvVector2 p = lvTransformPoint(surfaceToPaint, lvVector2(x, y)) - paint->linearStart;
-  g = lvSatFromWide(DivScaled(Dot64(p, u), 16, uu));
+  const lvVector2 q = lvTransformPoint(surfaceToPaint, lvVector2(x, y));
+  const int64_t px = q.x.RawWide() - start.x.RawWide(), py = q.y.RawWide() - start.y.RawWide();
+  g = lvSatFromWide(lvWideDivScaled(DotWide(px, py, ux, uy), 16, uu));
 
   const lvMatrix3& m = surfaceToPaint;
-  const int64_t gx = DivScaled(Dot64(u, lvVector2(m[0][0], m[1][0])), 16, uu);
-  const int64_t gy = DivScaled(Dot64(u, lvVector2(m[0][1], m[1][1])), 16, uu);
+  const int64_t gx = lvWideDivScaled(DotWide(ux, uy, m[0][0].RawWide(), m[1][0].RawWide()), 16, uu);
+  const int64_t gy = lvWideDivScaled(DotWide(ux, uy, m[0][1].RawWide(), m[1][1].RawWide()), 16, uu);
   // Steps beyond the number range mean a footprint far wider than the ramp.
   const int64_t limit = int64_t(1) << 31;
-  if (Magnitude64(gx) >= uint64_t(limit) || Magnitude64(gy) >= uint64_t(limit)) {
+  if (lvMagnitude64(gx) >= uint64_t(limit) || lvMagnitude64(gy) >= uint64_t(limit)) {
     f = lvNumber::Max;
     return;
   }
@@ -240,7 +203,7 @@ void lvPixelPipe::RadialGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
   // r is below 256 raw units here. g is unchanged when the whole figure is
   // scaled, so scale r up to about one half; a pixel or step that saturates
   // on the way lies far enough out for its results to be clamped anyway.
-  const int k = 16 - BitLength64(r.RawWide());
+  const int k = 16 - lvBitLength64(r.RawWide());
   in.r = ShiftSaturated(in.r, k);
   in.fc = ShiftSaturated(in.fc, k);
   in.q = ShiftSaturated(in.q, k);

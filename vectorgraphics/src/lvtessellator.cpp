@@ -92,7 +92,8 @@ lvTessellator::lvTessellator()
       core(new lvSweepTriangulator()),
       mode(0),
       contourCounter(0),
-      outOfMemory(false) {
+      outOfMemory(false),
+      linearSearches(false) {
   if (core && !core->IsValid()) {
     delete core;
     core = NULL;
@@ -457,6 +458,7 @@ void lvTessellator::TessellateGroup() {
       return;
     }
     engine = temporary;
+    engine->UseLinearSearches(linearSearches);
   }
   savedPoints = points;
   if (savedPoints.Size() != points.Size())

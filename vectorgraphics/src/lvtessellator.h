@@ -56,6 +56,13 @@ class lvTessellator : public lvHeapObject {
 
   const lvArray2<lvTriangle, false>& Triangles() const { return triangles; }
   int Mode() const { return mode; }
+  // Tests only: the sweep's plain linear searches, which give the same
+  // triangles as the indexed ones (see lvSweepTriangulator).
+  void UseLinearSearches(bool linear) {
+    linearSearches = linear;
+    if (core)
+      core->UseLinearSearches(linear);
+  }
 
  protected:
   void AppendPoint(int64_t x, int64_t y);
@@ -79,6 +86,7 @@ class lvTessellator : public lvHeapObject {
   int mode;
   int contourCounter;
   bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
+  bool linearSearches;              // tests only: see UseLinearSearches
   lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
   // Working lists of TessellateGroup, kept so that groups reuse memory.
   lvTessList<lvTriangle> found;

@@ -103,30 +103,36 @@ bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
       return false;
   }
   lvSweepEvent* slots = entries.Data();
+  lvSweepEvent fresh;
+  fresh.point = point;
+  fresh.value = value;
+  fresh.edges = edges;
+  // Parents that come after the new event move down into the hole; the
+  // event is written once where the hole stops.
   int slot = count++;
-  slots[slot].point = point;
-  slots[slot].value = value;
-  slots[slot].edges = edges;
-  while (slot > 1 && lvEventPrecedes(slots[slot].point, slots[slot / 2].point)) {
-    std::swap(slots[slot], slots[slot / 2]);
+  while (slot > 1 && lvEventPrecedes(point, slots[slot / 2].point)) {
+    slots[slot] = slots[slot / 2];
     slot /= 2;
   }
+  slots[slot] = fresh;
   return true;
 }
 
 void lvEventQueue::SiftDown(int slot) {
   lvSweepEvent* slots = entries.Data();
+  const lvSweepEvent sinking = slots[slot];
   for (;;) {
     int child = slot * 2;
     if (child >= count)
-      return;
+      break;
     if (child + 1 < count && lvEventPrecedes(slots[child + 1].point, slots[child].point))
       ++child;
-    if (!lvEventPrecedes(slots[child].point, slots[slot].point))
-      return;
-    std::swap(slots[slot], slots[child]);
+    if (!lvEventPrecedes(slots[child].point, sinking.point))
+      break;
+    slots[slot] = slots[child];
     slot = child;
   }
+  slots[slot] = sinking;
 }
 
 bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
@@ -168,7 +174,12 @@ lvSweepTriangulator::lvSweepTriangulator()
       eventsDone(0),
       error(0),
       mode(-1),
+      linearSearches(false),
       status(new lvSweepStatus()) {}
+
+void lvSweepTriangulator::UseLinearSearches(bool linear) {
+  linearSearches = linear;
+}
 
 lvSweepTriangulator::~lvSweepTriangulator() {
   delete queue;
@@ -191,6 +202,9 @@ void lvSweepTriangulator::Reset(int newMode) {
   hotPixels.Release(kKeptElements);
   scratchPixels.Release(kKeptElements);
   active.Release(kKeptElements);
+  activeSlot.Release(kKeptElements);
+  endHeap.Release(kKeptElements);
+  segmentIndex.Release(kKeptElements);
 }
 
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
@@ -278,7 +292,22 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
   return AppendChecked(hotPixels, best);
 }
 
-bool lvSweepTriangulator::CollectSegments() {
+// Records the crossings of the new segment with every active segment whose
+// y range meets its own.
+bool lvSweepTriangulator::CrossActive(const lvSweepSegment& s) {
+  int32_t sy0 = std::min(s.p.y, s.q.y), sy1 = std::max(s.p.y, s.q.y);
+  for (int i = 0; i < active.Size(); ++i) {
+    const lvSweepSegment& t = segments[active[i]];
+    if (std::max(t.p.y, t.q.y) < sy0 || std::min(t.p.y, t.q.y) > sy1)
+      continue;
+    if (!AddCrossing(s, t))
+      return false;
+  }
+  return true;
+}
+
+// The reference form: every event scans the whole active list.
+bool lvSweepTriangulator::CollectSegmentsLinear() {
   lvSweepEvent event;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
@@ -295,15 +324,139 @@ bool lvSweepTriangulator::CollectSegments() {
     }
     for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
       lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
-      int32_t sy0 = std::min(s.p.y, s.q.y), sy1 = std::max(s.p.y, s.q.y);
-      for (int i = 0; i < active.Size(); ++i) {
-        const lvSweepSegment& t = segments[active[i]];
-        if (std::max(t.p.y, t.q.y) < sy0 || std::min(t.p.y, t.q.y) > sy1)
-          continue;
-        if (!AddCrossing(s, t))
-          return false;
+      if (!CrossActive(s) || !AppendChecked(segments, s) ||
+          !AppendChecked(active, segments.Size() - 1))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool lvSweepTriangulator::Activate(int index) {
+  if (!AppendChecked(active, index))
+    return false;
+  activeSlot[index] = active.Size() - 1;
+  // Sift the new entry up the end-ordered heap.
+  if (!AppendChecked(endHeap, index))
+    return false;
+  int* heap = endHeap.Data();
+  int slot = endHeap.Size() - 1;
+  const int32_t endX = segments[index].q.x;
+  while (slot > 0 && segments[heap[(slot - 1) / 2]].q.x > endX) {
+    heap[slot] = heap[(slot - 1) / 2];
+    slot = (slot - 1) / 2;
+  }
+  heap[slot] = index;
+  return true;
+}
+
+// Takes the segment in active slot `slot` out (the last one fills the gap).
+void lvSweepTriangulator::Retire(int slot) {
+  int index = active[slot];
+  int last = active[active.Size() - 1];
+  active[slot] = last;
+  activeSlot[last] = slot;
+  active.Truncate(active.Size() - 1);
+  activeSlot[index] = -1;
+}
+
+// Segments that ended left of x can meet nothing from here on.
+void lvSweepTriangulator::PruneEnded(int32_t x) {
+  int* heap = endHeap.Data();
+  while (endHeap.Size() > 0 && segments[heap[0]].q.x < x) {
+    Retire(activeSlot[heap[0]]);
+    int moving = heap[endHeap.Size() - 1];
+    endHeap.Truncate(endHeap.Size() - 1);
+    int n = endHeap.Size();
+    if (n == 0)
+      break;
+    const int32_t endX = segments[moving].q.x;
+    int slot = 0;
+    for (;;) {
+      int child = 2 * slot + 1;
+      if (child >= n)
+        break;
+      if (child + 1 < n && segments[heap[child + 1]].q.x < segments[heap[child]].q.x)
+        ++child;
+      if (segments[heap[child]].q.x >= endX)
+        break;
+      heap[slot] = heap[child];
+      slot = child;
+    }
+    heap[slot] = moving;
+  }
+}
+
+namespace {
+
+uint32_t SegmentHash(const lvSweepSegment& s) {
+  uint32_t h = 2166136261u;
+  const int32_t words[4] = {s.p.x, s.p.y, s.q.x, s.q.y};
+  for (int i = 0; i < 4; ++i) {
+    h ^= static_cast<uint32_t>(words[i]);
+    h *= 16777619u;
+    h ^= h >> 13;
+  }
+  return h;
+}
+
+bool SameSegment(const lvSweepSegment& a, const lvSweepSegment& b) {
+  return a.p == b.p && a.q == b.q;
+}
+
+}  // namespace
+
+// Tests the new segment (number `index`) against the active ones and lists
+// it, unless it repeats an earlier segment: a copy crosses exactly what the
+// first copy crosses, and every later segment meets the first copy.
+bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) {
+  if (!AppendChecked(activeSlot, -1))
+    return false;
+  if ((segments.Size() + 1) * 2 > segmentIndex.Size()) {
+    // Grow the index to twice the segments it may hold, rebuilding it.
+    int size = segmentIndex.Size() < 64 ? 64 : segmentIndex.Size();
+    while (size < (segments.Size() + 1) * 4)
+      size *= 2;
+    segmentIndex.Clear();
+    for (int i = 0; i < size; ++i) {
+      if (!AppendChecked(segmentIndex, 0))
+        return false;
+    }
+    uint32_t mask = static_cast<uint32_t>(size - 1);
+    for (int i = 0; i < index; ++i) {
+      uint32_t slot = SegmentHash(segments[i]) & mask;
+      while (segmentIndex[static_cast<int>(slot)] != 0) {
+        if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], segments[i]))
+          break;
+        slot = (slot + 1) & mask;
       }
-      if (!AppendChecked(segments, s) || !AppendChecked(active, segments.Size() - 1))
+      if (segmentIndex[static_cast<int>(slot)] == 0)
+        segmentIndex[static_cast<int>(slot)] = i + 1;
+    }
+  }
+  uint32_t mask = static_cast<uint32_t>(segmentIndex.Size() - 1);
+  uint32_t slot = SegmentHash(s) & mask;
+  while (segmentIndex[static_cast<int>(slot)] != 0) {
+    if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], s))
+      return true;  // a copy
+    slot = (slot + 1) & mask;
+  }
+  segmentIndex[static_cast<int>(slot)] = index + 1;
+  return CrossActive(s) && Activate(index);
+}
+
+bool lvSweepTriangulator::CollectSegments() {
+  if (linearSearches)
+    return CollectSegmentsLinear();
+  lvSweepEvent event;
+  while (queue->Pop(&event, edgeEnds)) {
+    ++eventsDone;
+    if (!AppendChecked(hotPixels, event.point))
+      return false;
+    PruneEnded(event.point.x);
+    for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
+      lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
+      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1))
         return false;
     }
   }

@@ -154,10 +154,21 @@ class lvSweepTriangulator : public lvHeapObject {
   int RunPass1();
   bool RunPass2(lvTessList<lvTriangle>& triangles);
 
+  // Tests only: sweep with the plain linear searches (every active segment
+  // tried, every hot pixel in a segment's x range scanned, every status edge
+  // walked) instead of the indexed ones. Both give the same triangles.
+  void UseLinearSearches(bool linear);
+
  private:
   bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,
                 int winding);
   bool CollectSegments();
+  bool CollectSegmentsLinear();
+  bool CrossActive(const lvSweepSegment& s);
+  bool TestAgainstActive(const lvSweepSegment& s, int index);
+  bool Activate(int index);
+  void Retire(int slot);
+  void PruneEnded(int32_t x);
   bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
   bool SnapSegment(const lvSweepSegment& s);
 
@@ -171,5 +182,13 @@ class lvSweepTriangulator : public lvHeapObject {
   lvTessList<lvSweepPoint> hotPixels;
   lvTessList<lvSweepPoint> scratchPixels;
   lvTessList<int> active;
+  // Indexed pass 1: where each segment sits in `active` (-1 when not), a
+  // min-heap of active segments by end x for pruning, and an index of the
+  // segments seen so far by their end points (copies of one segment cross
+  // exactly what the first copy crosses, so only that one is tested).
+  lvTessList<int> activeSlot;
+  lvTessList<int> endHeap;
+  lvTessList<int> segmentIndex;  // open addressing: segment + 1, 0 empty
+  bool linearSearches;
   lvSweepStatus* status;
 };

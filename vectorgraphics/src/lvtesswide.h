@@ -68,12 +68,17 @@ inline double lvWideToDouble(lvWide128 a) {
 // of the direction a -> b, -1 to the right, 0 on the line.
 // Most calls are decided in double precision: each product is within a
 // relative 2^-53 of the truth, so a difference larger than 2^-50 of their
-// sum has the right sign; only the close calls take the exact route.
+// sum has the right sign; only the close calls take the exact route. Products
+// below 2^53 are exact integers, and the rounded difference of two exact
+// values has their difference's sign, so small coordinates (collinear points
+// among them) never need the exact route.
 inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
   double left = static_cast<double>(bx - ax) * static_cast<double>(cy - ay);
   double right = static_cast<double>(by - ay) * static_cast<double>(cx - ax);
   double det = left - right;
   double bound = (left < 0 ? -left : left) + (right < 0 ? -right : right);
+  if (bound < 9007199254740992.0)  // 2^53
+    return det > 0 ? 1 : (det < 0 ? -1 : 0);
   if (det > bound * 8.9e-16)
     return 1;
   if (det < -bound * 8.9e-16)
