@@ -337,7 +337,8 @@ class FillImpl : public Shape {
 struct Piece {
   std::vector<Point> polygon;
   Point centre{0, 0};
-  double radius = -1;  // a disc when not negative
+  double radius = -1;    // a disc when not negative
+  double tolerance = 0;  // how far the routes may draw its outline from it (pixels)
   Box surfaceBox;
   bool Contains(Point u) const {
     if (radius >= 0)
@@ -355,10 +356,16 @@ struct Piece {
   }
 };
 
+// A stroke is the union of its pieces, and a route draws each piece within
+// the piece's tolerance of it. A point is then surely inside when a disc of
+// the tolerance (plus the edge slack) around it lies inside one piece, and
+// surely outside when such discs miss every piece; anything else is in the
+// band. The discs are tested at their centre and a ring of points mapped
+// back to user space (the pieces are convex).
 class StrokeImpl : public Shape {
  public:
-  StrokeImpl(const Matrix& m, std::vector<Piece> pieces, double tolerance)
-      : m_(m), inverse_(m.Inverse()), pieces_(std::move(pieces)), band_(tolerance + kEdgeSlack) {
+  StrokeImpl(const Matrix& m, std::vector<Piece> pieces)
+      : m_(m), inverse_(m.Inverse()), pieces_(std::move(pieces)) {
     for (Piece& p : pieces_) {
       if (p.radius >= 0) {
         const double r = p.radius * m_.MaxStretch();
@@ -378,37 +385,28 @@ class StrokeImpl : public Shape {
         return true;
     return false;
   }
-  // Whether the inside changes anywhere within the band's radius: the
-  // centre and three rings of points around it.
   bool InBand(double x, double y) const override {
-    std::vector<const Piece*> near;
-    for (const Piece& p : pieces_)
-      if (p.surfaceBox.Holds(x, y, band_))
-        near.push_back(&p);
-    if (near.empty())
-      return false;
-    auto inside = [&](double sx, double sy) {
-      const Point u = inverse_.Apply({sx, sy});
-      for (const Piece* p : near)
-        if (p->Contains(u))
-          return true;
-      return false;
-    };
-    const bool centre = inside(x, y);
-    const double radii[] = {band_, band_ * 0.66, band_ * 0.33};
-    for (double r : radii)
-      for (int k = 0; k < 48; ++k) {
-        const double a = 2 * kPi * (k + 0.5 * (r != band_)) / 48;
-        if (inside(x + r * cos(a), y + r * sin(a)) != centre)
-          return true;
+    bool touched = false;
+    for (const Piece& p : pieces_) {
+      const double r = p.tolerance + kEdgeSlack;
+      if (!p.surfaceBox.Holds(x, y, r))
+        continue;
+      int inside = p.Contains(inverse_.Apply({x, y})) ? 1 : 0;
+      for (int k = 0; k < kRing; ++k) {
+        const double a = 2 * kPi * k / kRing;
+        inside += p.Contains(inverse_.Apply({x + r * cos(a), y + r * sin(a)})) ? 1 : 0;
       }
-    return false;
+      if (inside == kRing + 1)
+        return false;  // surely inside
+      touched = touched || inside > 0;
+    }
+    return touched;
   }
 
  private:
+  static constexpr int kRing = 48;
   Matrix m_, inverse_;
   std::vector<Piece> pieces_;
-  double band_;
 };
 
 // The on and off dashes along the path length.
@@ -463,7 +461,10 @@ class DashWalk {
 
 class StrokeBuilder {
  public:
-  StrokeBuilder(const StrokeStyle& style) : s_(style), h_(style.width / 2), dash_(style) {}
+  // `roundTolerance`: how far round caps and joins may be drawn from their
+  // circles; `slack`: what every piece may be off by.
+  StrokeBuilder(const StrokeStyle& style, double roundTolerance, double slack)
+      : s_(style), h_(style.width / 2), dash_(style), round_(roundTolerance), slack_(slack) {}
 
   void Subpath(const exact::Subpath& sp, bool first) {
     const std::vector<Point>& p = sp.points;
@@ -474,12 +475,21 @@ class StrokeBuilder {
       dash_.Restart(length_);
     bool on = dash_.OnAt(length_);
     const bool onAtStart = on;
+    // Around a curve the outline's pieces are chords of the offset curve:
+    // they stray by more than the centre line's, the more the wider the
+    // stroke against the curve's radius.
+    const double widen = sp.curved ? 2 : 1;
+    auto edgeTolerance = [&](size_t i) {
+      return std::max(slack_, widen * sp.tolerance[i % sp.tolerance.size()]);
+    };
     for (size_t i = 0; i < edges; ++i) {
       const Point a = p[i], b = next(i), d = dir(i);
       const double l = Length(b - a);
       // The point where the edge begins: a join with the edge before.
+      tolerance_ = std::max(edgeTolerance(i), edgeTolerance(i + edges - 1));
       if (i > 0 && on)
         Join(a, dir(i - 1), d, sp.corner[i]);
+      tolerance_ = edgeTolerance(i);
       Point runStart = a;
       for (double at : dash_.BoundariesWithin(length_, length_ + l)) {
         const Point q = a + d * (at - length_);
@@ -497,6 +507,7 @@ class StrokeBuilder {
       length_ += l;
     }
     const Point firstDir = dir(0), lastDir = dir(edges - 1);
+    tolerance_ = std::max(edgeTolerance(0), edgeTolerance(edges - 1));
     if (sp.closed) {
       if (on && onAtStart) {
         Join(p[0], lastDir, firstDir, sp.corner[0]);
@@ -523,12 +534,17 @@ class StrokeBuilder {
     const Point n = PerpLeft(d) * h_;
     Piece piece;
     piece.polygon = {a + n, b + n, b - n, a - n};
-    pieces.push_back(piece);
+    Add(piece);
   }
   void Disc(Point c) {
     Piece piece;
     piece.centre = c;
     piece.radius = h_;
+    piece.tolerance = round_;
+    Add(piece);
+  }
+  void Add(Piece piece) {
+    piece.tolerance += tolerance_;
     pieces.push_back(piece);
   }
   // `d` points away from the stroke.
@@ -539,7 +555,7 @@ class StrokeBuilder {
       const Point n = PerpLeft(d) * h_, t = d * h_;
       Piece piece;
       piece.polygon = {p + n, p + n + t, p - n + t, p - n};
-      pieces.push_back(piece);
+      Add(piece);
     }
   }
   // A join at p from direction d0 into d1; within a curve (not a corner of
@@ -567,12 +583,14 @@ class StrokeBuilder {
         piece.polygon = {p, a, tip, b};
       }
     }
-    pieces.push_back(piece);
+    Add(piece);
   }
 
   StrokeStyle s_;
   double h_;
   DashWalk dash_;
+  double round_, slack_;
+  double tolerance_ = 0;  // of the pieces being added
   double length_ = 0;
 };
 
@@ -831,23 +849,14 @@ ShapePtr RoundRectShape(double x, double y, double w, double h, double aw, doubl
 }
 
 ShapePtr StrokeShape(const PathData& path, const Matrix& m, const StrokeStyle& style) {
-  const std::vector<Subpath> trace = Trace(path, m);
-  StrokeBuilder builder(style);
-  double tolerance = InputSlack(path, m);
+  StrokeBuilder builder(style, Flattening::Round(style.width / 2 * m.MaxStretch()),
+                        InputSlack(path, m));
   bool first = true;
-  for (const Subpath& sp : trace) {
+  for (const Subpath& sp : Trace(path, m)) {
     builder.Subpath(sp, first);
     first = false;
-    // Around a curve the outline's pieces are chords of the offset curve:
-    // they stray by more than the centre line's, the more the wider the
-    // stroke against the curve's radius.
-    const double widen = sp.curved ? 2 : 1;
-    for (double t : sp.tolerance)
-      tolerance = std::max(tolerance, widen * t);
   }
-  if (style.cap == VG_CAP_ROUND || style.join == VG_JOIN_ROUND)
-    tolerance += Flattening::Round(style.width / 2 * m.MaxStretch());
-  return std::make_shared<StrokeImpl>(m, std::move(builder.pieces), tolerance);
+  return std::make_shared<StrokeImpl>(m, std::move(builder.pieces));
 }
 
 namespace {

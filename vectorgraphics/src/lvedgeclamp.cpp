@@ -73,7 +73,10 @@ int lvClampEdge(const lvEdgeBox& box, int64_t x0, int64_t y0, int64_t x1, int64_
     const lvVector2 b(
         lvNumber::FromRaw(static_cast<int32_t>(Clamp(px[i + 1], box.minX, box.maxX))),
         lvNumber::FromRaw(static_cast<int32_t>(Clamp(py[i + 1], box.minY, box.maxY))));
-    if (a == b)
+    // Parts pressed into a point go; an edge that was a point stays one, as
+    // the rasterizer takes it.
+    const bool wasPoint = x0 == x1 && y0 == y1;
+    if (a == b && !wasPoint)
       continue;
     pieces[2 * count] = a;
     pieces[2 * count + 1] = b;
