@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, when missing (run as root).
 # With --m32 also the i386 multiarch packages of the 32-bit build; with --arm the
 # armhf multiarch packages, the ARM binutils, qemu's user-mode emulator and lld
-# for the ARM cross-build made with clang.
+# for the ARM cross-build made with clang; with --plain the benchmarks' optional
+# peers (GLU's tessellator).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
@@ -26,8 +27,10 @@ case "${1:-}" in
                libc6-dev:armhf libstdc++-12-dev:armhf libgcc-12-dev:armhf
                libgles-dev:armhf libegl-dev:armhf libgl1-mesa-dri:armhf libegl-mesa0:armhf
                libgtest-dev:armhf libgmock-dev:armhf libpng-dev:armhf) ;;
+  --plain)
+    packages+=(libglu1-mesa-dev) ;;
   "") ;;
-  *) echo "usage: tools/setup.sh [--m32|--arm]" >&2; exit 2 ;;
+  *) echo "usage: tools/setup.sh [--m32|--arm|--plain]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -30,7 +30,7 @@ case "$mode" in
     # interprets its shading and samples as on x86.
     export GALLIUM_DRIVER=softpipe ;;
   --plain)
-    "$root/tools/setup.sh"
+    "$root/tools/setup.sh" --plain
     dir="$root/build"
     "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
   *) echo "usage: tools/test.sh [--sanitize|--m32|--arm|--plain]" >&2; exit 2 ;;

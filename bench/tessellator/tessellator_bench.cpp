@@ -166,19 +166,22 @@ Contours Random500() {
   return Random(500, 500);
 }
 
-// A comb of n vertices: teeth 1000 long side by side, one raw step apart.
-// With `across` the teeth point along x, so that the sweep meets all of them
-// at once; otherwise along y, so that it meets them one after the other.
+// A comb of n vertices: teeth 1000 long side by side, one raw step apart,
+// from the bottom of the 16-bit coordinate range so that 64k vertices fit
+// without wrapping onto each other. With `across` the teeth point along x,
+// so that the sweep meets all of them at once; otherwise along y, so that it
+// meets them one after the other.
 Contours Comb(int n, bool across) {
+  const int first = -32768;
   Contours c(1);
   for (int k = 0; k + 2 < n; ++k) {
-    int along = k % 2 ? 1000 : 0, side = -32000 + k;
+    int along = k % 2 ? 1000 : 0, side = first + k;
     c[0].push_back(across ? along : side);
     c[0].push_back(across ? side : along);
   }
-  int last = -32000 + n - 3;
-  int back[4] = {across ? -10 : last, across ? last : -10, across ? -10 : -32000,
-                 across ? -32000 : -10};
+  int last = first + n - 3;
+  int back[4] = {across ? -10 : last, across ? last : -10, across ? -10 : first,
+                 across ? first : -10};
   c[0].insert(c[0].end(), back, back + 4);
   return c;
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "devicecontext.h"
+#include "glname.h"
 #include "texture.h"
 #include "vertexbuffer.h"
 #include "windowcallbacks.h"
@@ -52,6 +53,10 @@ Adapter* TheAdapter() {
   return g_adapter;
 }
 
+uint32_t CurrentGlGeneration() {
+  return g_adapter ? g_adapter->GlGeneration() : 0;
+}
+
 Adapter::Adapter() {
   g_adapter = this;
 }
@@ -59,10 +64,11 @@ Adapter::Adapter() {
 Adapter::~Adapter() {
   if (context_ != EGL_NO_CONTEXT) {
     eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(display_, window_);
+    if (window_ != EGL_NO_SURFACE)
+      eglDestroySurface(display_, window_);
     eglDestroyContext(display_, context_);
     context_ = EGL_NO_CONTEXT;
-    window_ = EGL_NO_SURFACE;
+    SetWindowSurface(EGL_NO_SURFACE, nullptr);
   }
   eglTerminate(display_);
   ReleaseResources();
@@ -226,6 +232,8 @@ HRESULT Adapter::CreateTextureLevel(PdCreateSurfaceBlock* block, RenderSurface**
   TextureChain* chain = pendingChain_;
   if (!chain || level >= chain->LevelCount())
     return E_FAIL;  // no chain under construction for this level
+  if (chain->Level(level))
+    return E_FAIL;  // the chain holds this level already
   TextureLevel* texture = new (std::nothrow) TextureLevel;
   if (!texture) {
     if (level == 0 && !chain->Level(0)) {
@@ -344,11 +352,8 @@ HRESULT Adapter::CreateSurface(PdCreateSurfaceBlock* block) {
 
 HRESULT Adapter::DestroySurface(PdResourceBlock* block) {
   DriverResource* resource = static_cast<DriverResource*>(block->resource);
-  if (resource && resource != primary_) {
-    if (resource == front_)
-      front_ = nullptr;
-    delete resource;
-  }
+  if (resource && resource != primary_)
+    delete resource;  // its destructor tells the adapter
   return S_OK;
 }
 
@@ -414,7 +419,13 @@ void Adapter::ForgetChain(const TextureChain* chain) {
 
 void Adapter::ForgetSurface(const RenderSurface* surface) {
   if (front_ == surface)
-    front_ = nullptr;
+    front_ = surface != primary_ ? primary_ : nullptr;
+  if (window_ != EGL_NO_SURFACE && windowOwner_ == surface) {
+    // Destroying the current draw surface only marks it: GL keeps drawing into it until
+    // the next back buffer is bound, but nothing presents it or asks its window again.
+    eglDestroySurface(display_, window_);
+    SetWindowSurface(EGL_NO_SURFACE, nullptr);
+  }
 }
 
 void Adapter::FreeLists() {

@@ -48,14 +48,27 @@ class Adapter {
   TextureChain* PendingChain() const { return pendingChain_; }
   // A chain that is being freed stops being the chain under construction.
   void ForgetChain(const TextureChain* chain);
+  // A surface that is being freed stops being the front surface (the primary takes its
+  // place) and, for a back buffer, the native window of the window surface, which is
+  // destroyed with it.
   void ForgetSurface(const RenderSurface* surface);
 
   EGLDisplay Display() const { return display_; }
   EGLConfig Config() const { return config_; }
   EGLContext Context() const { return context_; }
   EGLSurface WindowSurface() const { return window_; }
-  void SetContext(EGLContext context) { context_ = context; }
-  void SetWindowSurface(EGLSurface window) { window_ = window; }
+  // A new context starts a new generation of GL object names (GlName).
+  void SetContext(EGLContext context) {
+    context_ = context;
+    if (context != EGL_NO_CONTEXT)
+      ++glGeneration_;
+  }
+  uint32_t GlGeneration() const { return glGeneration_; }
+  // The window surface and the back buffer whose address is its native window.
+  void SetWindowSurface(EGLSurface window, const RenderSurface* nativeWindow) {
+    window_ = window;
+    windowOwner_ = nativeWindow;
+  }
 
   Adapter(const Adapter&) = delete;
   Adapter& operator=(const Adapter&) = delete;
@@ -87,6 +100,8 @@ class Adapter {
   EGLConfig config_ = nullptr;
   EGLContext context_ = EGL_NO_CONTEXT;
   EGLSurface window_ = EGL_NO_SURFACE;
+  const RenderSurface* windowOwner_ = nullptr;
+  uint32_t glGeneration_ = 0;
 };
 
 // The adapter the driver-table entries use; NULL once its resources are released.

@@ -332,7 +332,9 @@ void DeviceContext::PresentRects(const ItemReader& item, RenderSurface* source) 
     destinations[presentCount_] = overlap;
     ++presentCount_;
   }
-  eglSwapBuffers(adapter_->Display(), adapter_->WindowSurface());
+  // A window surface retired with its back buffer has nothing to show.
+  if (adapter_->WindowSurface() != EGL_NO_SURFACE)
+    eglSwapBuffers(adapter_->Display(), adapter_->WindowSurface());
 }
 
 void DeviceContext::Clear(const ItemReader& item) {

@@ -21,11 +21,9 @@ DeviceContext::DeviceContext() {
 }
 
 DeviceContext::~DeviceContext() {
+  LinkBackBuffer(nullptr);
   TheSharedHeap().Free(presentRects_);
-  if (framebuffer_) {
-    GLuint name = framebuffer_;
-    glDeleteFramebuffersOES(1, &name);
-  }
+  framebuffer_.Delete(glDeleteFramebuffersOES);
 }
 
 HRESULT DeviceContext::Init(Adapter* adapter, PdWord, PdWord swapEffect, PdWord interval) {
@@ -46,12 +44,14 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   Adapter* adapter = adapter_;
   if (!adapter || !surface)
     return E_FAIL;
+  // The framebuffer of an earlier back buffer goes while its context is still current.
+  framebuffer_.Delete(glDeleteFramebuffersOES);
   EGLDisplay display = adapter->Display();
   // One EGL context and window surface for the process: a new back buffer replaces them.
   if (adapter->WindowSurface() != EGL_NO_SURFACE) {
     eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroySurface(display, adapter->WindowSurface());
-    adapter->SetWindowSurface(EGL_NO_SURFACE);
+    adapter->SetWindowSurface(EGL_NO_SURFACE, nullptr);
   }
   if (adapter->Context() != EGL_NO_CONTEXT) {
     eglDestroyContext(display, adapter->Context());
@@ -65,14 +65,12 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
       display, adapter->Config(), reinterpret_cast<EGLNativeWindowType>(surface), nullptr);
   if (window == EGL_NO_SURFACE)
     return E_FAIL;
-  adapter->SetWindowSurface(window);
+  adapter->SetWindowSurface(window, surface);
   if (!eglMakeCurrent(display, window, window, context))
     return E_FAIL;
 
-  GLuint framebuffer = 0;
-  glGenFramebuffersOES(1, &framebuffer);
-  framebuffer_ = framebuffer;
-  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_);
+  framebuffer_.Make(glGenFramebuffersOES);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_.Get());
   glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                0);
   glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
@@ -97,8 +95,23 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   glActiveTexture(GL_TEXTURE0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
 
-  surface->SetLinkedContext(this);
+  LinkBackBuffer(surface);
   return S_OK;
+}
+
+void DeviceContext::LinkBackBuffer(RenderSurface* surface) {
+  // rastercore asks a back buffer's linked context for the present rectangles: only the
+  // context's last back buffer keeps the link, and the link goes with either of them.
+  if (backBuffer_ && backBuffer_->LinkedContext() == this)
+    backBuffer_->SetLinkedContext(nullptr);
+  backBuffer_ = surface;
+  if (surface)
+    surface->SetLinkedContext(this);
+}
+
+void DeviceContext::ForgetBackBuffer(const RenderSurface* surface) {
+  if (backBuffer_ == surface)
+    backBuffer_ = nullptr;
 }
 
 HRESULT DeviceContext::ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end) {
@@ -317,7 +330,8 @@ void DeviceContext::SetRenderTarget(const ItemReader& item) {
     return;
   RenderSurface* surface = static_cast<RenderSurface*>(target);
   // A surface on the EGL window buffers is drawn through framebuffer 0.
-  glBindFramebufferOES(GL_FRAMEBUFFER_OES, surface->RenderbufferName() == 0 ? 0 : framebuffer_);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES,
+                       surface->RenderbufferName() == 0 ? 0 : framebuffer_.Get());
   renderTarget_ = surface;
   surface->AttachToFramebuffer();
   UpdateTransformMode();

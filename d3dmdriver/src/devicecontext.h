@@ -17,6 +17,7 @@
 #include "commandrecord.h"
 #include "drivermath.h"
 #include "driverobject.h"
+#include "glname.h"
 #include "rendersurface.h"
 
 namespace polydriver {
@@ -118,13 +119,15 @@ class DeviceContext : public DriverObject {
   virtual HRESULT Init(Adapter* adapter, PdWord firstWord, PdWord swapEffect, PdWord interval);
 
   HRESULT BindBackBuffer(RenderSurface* surface);
+  // A back buffer that is being freed stops being this context's.
+  void ForgetBackBuffer(const RenderSurface* surface);
   HRESULT ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end);
   HRESULT ValidateDevice(PdWord* passes) const;
 
   // The pending present rectangles; 0 when none are pending.
   uint32_t GetPresentRects(const PresentRect** source, const PresentRect** destination) const;
 
-  uint32_t Framebuffer() const { return framebuffer_; }
+  uint32_t Framebuffer() const { return framebuffer_.Get(); }
   uint32_t SwapEffect() const { return swapEffect_; }
   bool InScene() const { return inScene_ != 0; }
   RenderSurface* RenderTarget() const { return renderTarget_; }
@@ -179,6 +182,8 @@ class DeviceContext : public DriverObject {
                              uint32_t indexedStart);
 
   void PresentRects(const ItemReader& item, RenderSurface* source);
+  // Makes the surface this context's back buffer (NULL: none), unlinking the previous one.
+  void LinkBackBuffer(RenderSurface* surface);
 
   Adapter* adapter_ = nullptr;
   uint32_t inScene_ = 0;
@@ -228,7 +233,8 @@ class DeviceContext : public DriverObject {
   uint32_t stageTexture_[kStageCount] = {0, 0};
   float slopeScaledDepthBias_ = 0.0f;
   float depthBias_ = 0.0f;
-  uint32_t framebuffer_ = 0;
+  GlName framebuffer_;
+  RenderSurface* backBuffer_ = nullptr;  // the last back buffer bound, linked to this context
 };
 
 }  // namespace polydriver

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "adapter.h"
+#include "devicecontext.h"
 #include "formatinfo.h"
 #include "sharedheap.h"
 
@@ -12,6 +13,11 @@ namespace polydriver {
 RenderSurface::~RenderSurface() {
   if (Adapter* adapter = TheAdapter())
     adapter->ForgetSurface(this);
+  if (linkedContext_)
+    linkedContext_->ForgetBackBuffer(this);
+  if (locked_ && renderbuffer_ != -1)
+    ReleaseLivePixels();
+  storage_.Delete(glDeleteRenderbuffersOES);
   TheSharedHeap().Free(shadow_);
 }
 
@@ -65,12 +71,17 @@ HRESULT RenderSurface::AttachToFramebuffer() {
   if (!onEglBuffers_) {
     if (kind_ == kSurfaceRenderTarget && !(usage_ & kUsageRenderTarget))
       return S_OK;  // lives in its shadow only
-    if (renderbuffer_ == -1) {
-      GLuint name = 0;
-      glGenRenderbuffersOES(1, &name);
-      glBindRenderbufferOES(GL_RENDERBUFFER_OES, name);
+    if (renderbuffer_ == -1 || !storage_.IsLive()) {
+      // The first attachment in this context makes the renderbuffer (one made in a
+      // replaced context went with it).
+      storage_.Make(glGenRenderbuffersOES);
+      if (!storage_.Get()) {
+        renderbuffer_ = -1;
+        return S_OK;  // no GL context to make it in
+      }
+      glBindRenderbufferOES(GL_RENDERBUFFER_OES, storage_.Get());
       glRenderbufferStorageOES(GL_RENDERBUFFER_OES, storageFormat_, width_, height_);
-      renderbuffer_ = static_cast<int32_t>(name);
+      renderbuffer_ = static_cast<int32_t>(storage_.Get());
     } else {
       glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
     }
@@ -81,10 +92,10 @@ HRESULT RenderSurface::AttachToFramebuffer() {
   return S_OK;
 }
 
-bool RenderSurface::IsInside(const LockArea& area) const {
+bool RenderSurface::IsInside(const LockArea& area, uint32_t width, uint32_t height) const {
   return area.left >= 0 && area.top >= 0 && area.left <= area.right && area.top <= area.bottom &&
-         static_cast<uintptr_t>(area.right) <= width_ &&
-         static_cast<uintptr_t>(area.bottom) <= height_;
+         static_cast<uintptr_t>(area.right) <= width &&
+         static_cast<uintptr_t>(area.bottom) <= height;
 }
 
 HRESULT RenderSurface::HandOutLock(const LockArea& area, LockResult* out) {
@@ -95,24 +106,81 @@ HRESULT RenderSurface::HandOutLock(const LockArea& area, LockResult* out) {
   return S_OK;
 }
 
-HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
-  if (renderbuffer_ != -1) {
-    GLenum buffer = kind_ == kSurfacePrimary ? GL_FRONT : kind_ == kSurfaceBackBuffer ? GL_BACK : 0;
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
-    rcRenderBufferPointer live = {nullptr, 0};
-    glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, buffer, &live);
-    pixels_ = static_cast<uint8_t*>(live.pointer);
-    pitch_ = static_cast<uint32_t>(live.pitch);
+namespace {
+
+// The size of what the platform hands out for the bound renderbuffer: the renderbuffer's
+// own, or for renderbuffer 0 the current draw surface's (which need not be this surface's
+// size: the primary and the first depth-stencil surface share the window's buffers).
+bool BoundStorageSize(int32_t renderbuffer, uint32_t* width, uint32_t* height) {
+  EGLint w = 0, h = 0;
+  if (renderbuffer > 0) {
+    glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &w);
+    glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &h);
+  } else {
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface draw = eglGetCurrentSurface(EGL_DRAW);
+    if (draw == EGL_NO_SURFACE || !eglQuerySurface(display, draw, EGL_WIDTH, &w) ||
+        !eglQuerySurface(display, draw, EGL_HEIGHT, &h))
+      return false;
   }
+  if (w <= 0 || h <= 0)
+    return false;
+  *width = static_cast<uint32_t>(w);
+  *height = static_cast<uint32_t>(h);
+  return true;
+}
+
+}  // namespace
+
+GLenum RenderSurface::PointerBuffer() const {
+  return kind_ == kSurfacePrimary ? GL_FRONT : kind_ == kSurfaceBackBuffer ? GL_BACK : 0;
+}
+
+bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
+  lockGeneration_ = CurrentGlGeneration();
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
+  rcRenderBufferPointer live = {nullptr, 0};
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), &live);
+  pixels_ = static_cast<uint8_t*>(live.pointer);
+  pitch_ = static_cast<uint32_t>(live.pitch);
+  if (!pixels_)
+    return false;
+  // Only rows and columns that lie inside the copy handed out can be locked.
+  const uint32_t bytes = BytesPerPixel(format_);
+  uint32_t liveWidth = 0, liveHeight = 0;
+  if (!bytes || !BoundStorageSize(renderbuffer_, &liveWidth, &liveHeight))
+    return false;
+  *width = width_ < liveWidth ? width_ : liveWidth;
+  *height = height_ < liveHeight ? height_ : liveHeight;
+  if (*width > pitch_ / bytes)
+    *width = pitch_ / bytes;
+  return true;
+}
+
+void RenderSurface::ReleaseLivePixels() {
+  pixels_ = nullptr;
+  if (lockGeneration_ != CurrentGlGeneration())
+    return;  // the copy went with the context it was taken in
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), nullptr);
+}
+
+HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
+  // A locked surface keeps the pixels it handed out: asking the platform again would
+  // move them under the runtime's pointer.
   if (locked_)
     return RESULT_ALREADY_LOCKED;
-  // A surface with no pixels to show (never attached, no current buffer) or
-  // a rectangle outside it cannot be locked.
-  if (!pixels_ || !IsInside(area)) {
-    if (renderbuffer_ != -1 && pixels_)
-      glGetRenderBufferPointerKVR(0, 0, 0, nullptr);
-    if (renderbuffer_ != -1)
-      pixels_ = nullptr;
+  if (renderbuffer_ == -1) {
+    // Never attached: its pixels are its shadow, if it has one.
+    if (!pixels_ || !IsInside(area, width_, height_))
+      return E_FAIL;
+    return HandOutLock(area, out);
+  }
+  uint32_t width = 0, height = 0;
+  const bool live = TakeLivePixels(&width, &height);
+  if (!live || !IsInside(area, width, height)) {
+    if (pixels_)
+      ReleaseLivePixels();  // only what was handed out is given back
     return E_FAIL;
   }
   return HandOutLock(area, out);
@@ -121,10 +189,8 @@ HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
 HRESULT RenderSurface::Unlock() {
   if (!locked_)
     return RESULT_INVALID_CALL;
-  if (renderbuffer_ != -1) {
-    pixels_ = nullptr;
-    glGetRenderBufferPointerKVR(0, 0, 0, nullptr);
-  }
+  if (renderbuffer_ != -1)
+    ReleaseLivePixels();
   locked_ = 0;
   return S_OK;
 }

@@ -9,7 +9,10 @@
 // handle given to EGL for a back buffer.
 #pragma once
 
+#include <GLES/gl.h>
+
 #include "driverresource.h"
+#include "glname.h"
 
 namespace polydriver {
 
@@ -56,11 +59,19 @@ class RenderSurface : public DriverResource {
   void SetLinkedContext(DeviceContext* context) { linkedContext_ = context; }
 
  protected:
-  // Whether the rectangle lies inside the surface with ordered corners.
-  bool IsInside(const LockArea& area) const;
+  // Whether the rectangle lies inside width x height pixels with ordered corners.
+  bool IsInside(const LockArea& area, uint32_t width, uint32_t height) const;
   // Gives the caller the pixels at the checked rectangle's top-left corner and marks
   // the surface locked.
   HRESULT HandOutLock(const LockArea& area, LockResult* out);
+  // The buffer a lock asks the platform for: the front for the primary, the back for a
+  // back buffer, none for other surfaces.
+  GLenum PointerBuffer() const;
+  // Takes the platform's copy of the renderbuffer's pixels as the pixel pointer and pitch,
+  // and the extent of it that lies inside the surface; false when there is none.
+  bool TakeLivePixels(uint32_t* width, uint32_t* height);
+  // Gives the platform's copy back (it returns to GL when nothing else holds it).
+  void ReleaseLivePixels();
   // Stores the common fields and the checked pitch and byte size.
   HRESULT SetLayout(PdWord width, PdWord height, uint32_t format, uint32_t pitchWidth);
 
@@ -79,6 +90,8 @@ class RenderSurface : public DriverResource {
   uint32_t storageFormat_ = 0;
   DeviceContext* linkedContext_ = nullptr;
   void* shadow_ = nullptr;
+  GlName storage_;               // the renderbuffer made on first attachment
+  uint32_t lockGeneration_ = 0;  // the GL context the live pixels were taken in
 };
 
 }  // namespace polydriver

@@ -95,12 +95,6 @@ uint32_t CountedVertices(const VertexBuffer& buffer) {
   return size ? buffer.ByteSize() / size : 0;
 }
 
-// Whether `count` vertices from `first` lie inside the buffer at its stride
-// (its vertex count uses the counting size, which can be smaller).
-bool FitsAtStride(const VertexBuffer& buffer, uint32_t first, uint32_t count) {
-  return (uint64_t{first} + count) * buffer.VertexSize() <= buffer.ByteSize();
-}
-
 }  // namespace
 
 SoftwareVertexProcessor::SoftwareVertexProcessor(const SoftwareVertexState& state,
@@ -372,8 +366,6 @@ void DeviceContext::ProcessVertices(const ItemReader& item) {
       uint64_t{destinationIndex} + count > destinationCount || flags >= 2)
     return;
   if (flags == kFlagsDoNotCopyData)
-    return;
-  if (!FitsAtStride(source, start, count) || !FitsAtStride(destination, destinationIndex, count))
     return;
   if (in.TexCoordFormatIfPresent(0) != out.TexCoordFormatIfPresent(0) ||
       in.TexCoordFormatIfPresent(1) != out.TexCoordFormatIfPresent(1))

@@ -37,14 +37,11 @@ const GlTextureFormat* FindGlFormat(uint32_t format) {
 }  // namespace
 
 TextureChain::TextureChain(uint32_t levelCount) : levelCount_(levelCount) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  texture_ = name;
+  texture_.Make(glGenTextures);
 }
 
 TextureChain::~TextureChain() {
-  GLuint name = texture_;
-  glDeleteTextures(1, &name);
+  texture_.Delete(glDeleteTextures);
 }
 
 void* TextureChain::operator new(size_t bytes, const std::nothrow_t&) noexcept {
@@ -120,7 +117,7 @@ void TextureLevel::Upload() {
 HRESULT TextureLevel::Lock(const LockArea& area, PdWord, LockResult* out) {
   if (locked_)
     return RESULT_ALREADY_LOCKED;
-  if (!shadow_ || !IsInside(area))
+  if (!shadow_ || !IsInside(area, width_, height_))
     return E_FAIL;
   return HandOutLock(area, out);
 }

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "glname.h"
 #include "rendersurface.h"
 
 namespace polydriver {
@@ -24,7 +25,7 @@ class TextureChain {
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
-  uint32_t Texture() const { return texture_; }
+  uint32_t Texture() const { return texture_.Get(); }
   uint32_t LevelCount() const { return levelCount_; }
   TextureLevel* Level(uint32_t index) const {
     return index < kMaxLevels ? levels_[index] : nullptr;
@@ -37,7 +38,7 @@ class TextureChain {
   TextureChain& operator=(const TextureChain&) = delete;
 
  private:
-  uint32_t texture_ = 0;
+  GlName texture_;
   uint32_t levelCount_;
   TextureLevel* levels_[kMaxLevels] = {};
 };

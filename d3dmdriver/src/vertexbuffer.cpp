@@ -18,22 +18,22 @@ const void* At(uintptr_t offset) {
 }  // namespace
 
 VertexBuffer::~VertexBuffer() {
-  GLuint name = buffer_;
-  if (name)
-    glDeleteBuffers(1, &name);
+  buffer_.Delete(glDeleteBuffers);
 }
 
 HRESULT VertexBuffer::Init(PdWord byteSize, uint32_t fvf, uint32_t pool, Adapter* adapter) {
-  if (!IsValidFvf(fvf) || byteSize > UINT32_MAX / 2)
+  // Vertices are counted at FvfVertexSize and read at the layout's stride; a format whose
+  // two sizes differ (a set of coordinate code 2, or of value type 2 or 3) would have its
+  // last vertices read past the buffer, so it is refused.
+  if (!IsValidFvf(fvf) || FvfVertexSize(fvf) != VertexLayout(fvf).VertexSize() ||
+      byteSize > UINT32_MAX / 2)
     return E_FAIL;
   adapter_ = adapter;
   byteSize_ = static_cast<uint32_t>(byteSize);
   layout_ = VertexLayout(fvf);
   pool_ = pool;
-  GLuint name = 0;
-  glGenBuffers(1, &name);
-  buffer_ = name;
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  buffer_.Make(glGenBuffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_.Get());
   glBufferData(GL_ARRAY_BUFFER, byteSize_, nullptr, GL_DYNAMIC_DRAW);
   return S_OK;
 }
@@ -44,7 +44,7 @@ HRESULT VertexBuffer::Lock(const LockArea& area, PdWord, LockResult* out) {
   const uintptr_t offset = static_cast<uintptr_t>(area.left);
   if (offset > byteSize_)
     return E_FAIL;  // past the end of the buffer
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_.Get());
   void* storage = nullptr;
   glPrivateEntrypoint2KVR(GL_ARRAY_BUFFER, &storage);
   mapped_ = static_cast<uint8_t*>(storage);
@@ -57,7 +57,7 @@ HRESULT VertexBuffer::Lock(const LockArea& area, PdWord, LockResult* out) {
 HRESULT VertexBuffer::Unlock() {
   if (!locked_)
     return RESULT_INVALID_CALL;
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_.Get());
   if (mapped_)  // a failed lock has nothing to copy
     glBufferSubData(GL_ARRAY_BUFFER, 0, byteSize_, mapped_);
   locked_ = 0;
@@ -85,7 +85,7 @@ void VertexBuffer::Bind(const TextureStageBinding* stages) {
     stages = kNoStages;
   const uint32_t stride = layout_.VertexSize();
   const GLsizei glStride = static_cast<GLsizei>(stride);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_.Get());
 
   static const struct {
     GLint size;
@@ -147,9 +147,7 @@ void VertexBuffer::Bind(const TextureStageBinding* stages) {
 }
 
 IndexBuffer::~IndexBuffer() {
-  GLuint name = buffer_;
-  if (name)
-    glDeleteBuffers(1, &name);
+  buffer_.Delete(glDeleteBuffers);
   TheSharedHeap().Free(shadow_);
 }
 
@@ -164,16 +162,14 @@ HRESULT IndexBuffer::Init(PdWord byteSize, uint32_t format, uint32_t pool, Adapt
   byteSize_ = static_cast<uint32_t>(byteSize);
   pool_ = pool;
   format_ = format;
-  GLuint name = 0;
-  glGenBuffers(1, &name);
-  buffer_ = name;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_);
+  buffer_.Make(glGenBuffers);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Get());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GlBufferBytes(), nullptr, GL_DYNAMIC_DRAW);
   return S_OK;
 }
 
 uint8_t* IndexBuffer::Map() {
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Get());
   void* storage = nullptr;
   glPrivateEntrypoint2KVR(GL_ELEMENT_ARRAY_BUFFER, &storage);
   return static_cast<uint8_t*>(storage);
@@ -210,7 +206,7 @@ HRESULT IndexBuffer::Unlock() {
         narrow[i] = static_cast<uint16_t>(shadow_[i]);
     }
   } else {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Get());
   }
   if (mapped_)
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GlBufferBytes(), mapped_);
@@ -219,7 +215,7 @@ HRESULT IndexBuffer::Unlock() {
 }
 
 void IndexBuffer::Bind(const TextureStageBinding*) {
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Get());
 }
 
 }  // namespace polydriver

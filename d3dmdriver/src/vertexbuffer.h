@@ -6,6 +6,7 @@
 #pragma once
 
 #include "driverresource.h"
+#include "glname.h"
 #include "vertexformat.h"
 
 namespace polydriver {
@@ -31,7 +32,7 @@ class VertexBuffer : public DriverResource {
     return layout_.TexCoordFormatIfPresent(set);
   }
   uint32_t TexCoordOffset(uint32_t set) const { return layout_.TexCoordOffset(set); }
-  uint32_t BufferName() const { return buffer_; }
+  uint32_t BufferName() const { return buffer_.Get(); }
 
  private:
   void BindTexCoordUnit(uint32_t unit, const TextureStageBinding& stage, uint32_t stride,
@@ -39,7 +40,7 @@ class VertexBuffer : public DriverResource {
 
   uint8_t* mapped_ = nullptr;
   VertexLayout layout_;
-  uint32_t buffer_ = 0;
+  GlName buffer_;
 };
 
 class IndexBuffer : public DriverResource {
@@ -51,7 +52,7 @@ class IndexBuffer : public DriverResource {
   void Bind(const TextureStageBinding* stages) override;
   virtual HRESULT Init(PdWord byteSize, uint32_t format, uint32_t pool, Adapter* adapter);
 
-  uint32_t BufferName() const { return buffer_; }
+  uint32_t BufferName() const { return buffer_.Get(); }
   uint32_t Format() const { return format_; }
   // Bytes of the 16-bit GL buffer.
   uint32_t GlBufferBytes() const;
@@ -59,7 +60,7 @@ class IndexBuffer : public DriverResource {
  private:
   uint8_t* Map();
 
-  uint32_t buffer_ = 0;
+  GlName buffer_;
   uint8_t* mapped_ = nullptr;
   uint32_t* shadow_ = nullptr;
   uint32_t format_ = 0;

@@ -323,6 +323,33 @@ TEST_F(AdapterTest, ChainTextureLivesUntilItsLastLevelGoes) {
   EXPECT_FALSE(glIsTexture(texture));
 }
 
+// A level the chain under construction holds already is refused; the chain stays under
+// construction and its texture lives until the last of its levels goes.
+TEST_F(AdapterTest, LevelTheChainHoldsAlreadyIsRefused) {
+  PdCreateSurfaceBlock levels[3];
+  levels[0] = Create(TextureBlock(0, 3, 8, 8));
+  levels[1] = Create(TextureBlock(1, 3, 4, 4));
+  PdCreateSurfaceBlock again = Create(TextureBlock(1, 3, 4, 4));
+  levels[2] = Create(TextureBlock(2, 3, 2, 2));
+  for (const PdCreateSurfaceBlock& level : levels)
+    ASSERT_EQ(level.result, S_OK);
+  EXPECT_EQ(again.result, E_FAIL);
+  EXPECT_EQ(again.resource, nullptr);
+  TextureChain* chain = static_cast<TextureLevel*>(levels[0].resource)->Chain();
+  EXPECT_EQ(static_cast<TextureLevel*>(levels[2].resource)->Chain(), chain);
+  const GLuint texture = chain->Texture();
+  // Had the second level 1 been taken, it would have replaced the first in the chain,
+  // and the chain would go with levels 0, 2 and that one while the first still used it.
+  std::vector<PdHandle> order = {levels[0].resource, levels[2].resource, levels[1].resource};
+  if (again.resource)
+    order.insert(order.begin() + 1, again.resource);
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_TRUE(glIsTexture(texture)) << "before destruction " << i;
+    Destroy(order[i]);
+  }
+  EXPECT_FALSE(glIsTexture(texture));
+}
+
 TEST_F(AdapterTest, TextureUnlockUploadsAndKeepsTheBinding) {
   PdCreateSurfaceBlock level = Create(TextureBlock(0, 1, 2, 2));
   ASSERT_EQ(level.result, S_OK);

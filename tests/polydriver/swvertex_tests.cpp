@@ -898,29 +898,32 @@ TEST_F(SoftwareVertexTest, RefusedItemsWriteNothing) {
   }
 }
 
-TEST_F(SoftwareVertexTest, VerticesMustFitAtTheBufferStride) {
-  // A coordinate set of code 2 is counted as no bytes when vertices are
-  // counted but takes 8 bytes of each vertex: 60 bytes count as five
-  // 12-byte vertices, yet only three 20-byte vertices fit.
-  const uint32_t fvf = Sets(1) | SetCode(0, 2);
-  PdHandle source = Buffer(fvf, std::vector<uint8_t>(60, 0));
-  PdHandle dest = Destination(kXyzwFloat | Sets(1), 5);
-  for (uint32_t count : {5u, 4u}) {
-    CommandBuffer c = SceneCommands(Scene());
-    c.StreamSource(0, source);
-    ProcessItem(c, 0, 0, count, dest);
-    EXPECT_EQ(Run(c, device), S_OK);
-    EXPECT_EQ(Contents(dest, 120), std::vector<uint8_t>(120, 0xA5)) << count;
+// A coordinate set of code 2, or of value type 2 or 3, is counted as no bytes when
+// vertices are counted yet takes its coordinates' bytes of each vertex: a buffer of such
+// a format would count more vertices than it holds at its stride. No buffer of one is
+// made, so it can be neither the source nor the destination of processing.
+TEST_F(SoftwareVertexTest, FormatsCountedShortOfTheirStrideAreRefused) {
+  auto valueType = [](uint32_t set, uint32_t type) { return type << (24 + 2 * set); };
+  const struct {
+    uint32_t fvf;
+    bool made;
+  } cases[] = {
+      {Sets(1) | SetCode(0, 2), false},
+      {Sets(1) | valueType(0, 2), false},
+      {Sets(1) | valueType(0, 3), false},
+      {kXyzwFloat | Sets(2) | SetCode(1, 2), false},
+      {Sets(1), true},
+      {Sets(1) | SetCode(0, 1), true},
+      {Sets(1) | SetCode(0, 3), true},
+      {Sets(1) | valueType(0, 1), true},
+      {SetCode(0, 2) | valueType(1, 3), true},  // codes of sets the format does not have
+  };
+  for (const auto& c : cases) {
+    PdHandle buffer = NewVertexBuffer(c.fvf, 60);
+    EXPECT_EQ(buffer != nullptr, c.made) << std::hex << c.fvf;
+    if (buffer)
+      Destroy(buffer);
   }
-  CommandBuffer c = SceneCommands(Scene());
-  c.StreamSource(0, source);
-  ProcessItem(c, 0, 0, 3, dest);
-  EXPECT_EQ(Run(c, device), S_OK);
-  const std::vector<uint8_t> out = Contents(dest, 120);
-  float x;
-  memcpy(&x, &out[2 * 24], 4);
-  EXPECT_EQ(x, 160.0f);
-  EXPECT_EQ(out[3 * 24], 0xA5);
 }
 
 TEST_F(SoftwareVertexTest, BuffersHeldLockedByTheRuntimeAreLeftAlone) {

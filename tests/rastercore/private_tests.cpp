@@ -125,6 +125,42 @@ TEST_F(PrivateEntryPoints, RenderbufferZeroIsTheDrawSurface) {
   EXPECT_EQ(p[0], 0x07E0);
 }
 
+// Copies of two renderbuffers may be out together, and a renderbuffer asked for twice
+// gives the same copy: each goes back to GL when its last holder releases it.
+TEST_F(PrivateEntryPoints, RenderbufferCopiesOutTogetherStayTheirHolders) {
+  makeRenderbuffer();
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  rcRenderBufferPointer own{}, again{}, surface{};
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, 0, &own);
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, 0, &again);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_BACK, &surface);
+  ASSERT_NE(own.pointer, nullptr);
+  ASSERT_NE(surface.pointer, nullptr);
+  EXPECT_EQ(again.pointer, own.pointer);
+  EXPECT_NE(surface.pointer, own.pointer);
+  EXPECT_EQ(surface.pitch, 16) << "the 8 x 4 draw surface";
+  static_cast<uint16_t*>(own.pointer)[0] = 0x001F;      // top-left of the renderbuffer
+  static_cast<uint16_t*>(surface.pointer)[0] = 0x07E0;  // top-left of the draw surface
+
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, rb_);
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, 0, nullptr);
+  static_cast<uint16_t*>(own.pointer)[1] = 0xFFFF;  // still held once
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, 0, nullptr);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+  glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_BACK, nullptr);
+
+  std::vector<uint16_t> p = readBack(5, 3);
+  EXPECT_EQ(p[2 * 5 + 0], 0x001F);
+  EXPECT_EQ(p[2 * 5 + 1], 0xFFFF);
+  EXPECT_EQ(p[2 * 5 + 2], 0xF800);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+  p = readBack(8, 4);
+  EXPECT_EQ(p[3 * 8 + 0], 0x07E0);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, fbo_);
+}
+
 TEST_F(PrivateEntryPoints, BufferStorageIsItsDataAndGoesBackBeforeTheNextDraw) {
   // A quad far outside the view; the storage pointer moves it inside before the draw.
   const GLfloat offscreen[] = {100, 100, 101, 100, 100, 101, 101, 101};
@@ -314,6 +350,29 @@ TEST_F(PrivateEntryPoints, CallLogRecordsGlStateCallsWithArguments) {
   EXPECT_EQ(rcCallLogName(4), nullptr);
   rcCallLogClear();
   EXPECT_EQ(rcCallLogCount(), 0);
+}
+
+// Calls that make or delete names log the names after their arguments.
+TEST_F(PrivateEntryPoints, CallLogShowsTheNamesMadeAndDeleted) {
+  GLuint names[2] = {0, 0};
+  rcCallLogClear();
+  rcCallLogEnable(1);
+  glGenTextures(2, names);
+  glDeleteTextures(2, names);
+  GLuint framebuffer = 0;
+  glGenFramebuffersOES(1, &framebuffer);
+  glDeleteFramebuffersOES(1, &framebuffer);
+  rcCallLogEnable(0);
+  ASSERT_EQ(rcCallLogCount(), 4);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(rcCallLogArgCount(i), 4) << rcCallLogText(i);
+    EXPECT_EQ(rcCallLogArg(i, 2), static_cast<intptr_t>(names[0]));
+    EXPECT_EQ(rcCallLogArg(i, 3), static_cast<intptr_t>(names[1]));
+  }
+  EXPECT_STREQ(rcCallLogName(2), "glGenFramebuffersOES");
+  EXPECT_EQ(rcCallLogArg(2, 2), static_cast<intptr_t>(framebuffer));
+  EXPECT_EQ(rcCallLogArg(3, 2), static_cast<intptr_t>(framebuffer));
+  EXPECT_NE(framebuffer, 0u);
 }
 
 // ---- Driver windows ----

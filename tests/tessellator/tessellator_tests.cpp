@@ -353,10 +353,14 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
   }
 }
 
-// The sweep's indexed searches against its plain linear ones, on seeded
-// random input of many kinds: the triangles and the strip must be the same,
-// word for word. Repeated contours and shared end points are common, so that
-// segment copies, coincident edges and events on edges all occur.
+// The sweep's indexed searches (pass 1's pruning heap and copy index, pass
+// 2's ordered sweep line) against its plain linear ones, on seeded random
+// input of many kinds: the triangles and the strip must be the same, word
+// for word. Repeated contours and shared end points are common, so that
+// segment copies, coincident edges and events on edges all occur; wide flat
+// polygons keep hundreds of edges on the sweep line at once; stacked copies
+// put interior edges (filled on both sides) between an event and the
+// boundary above it; a large group is snapped on the coarse grid.
 TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
   lvStripTessellator indexed;
   lvStripTessellator linear;
@@ -364,12 +368,17 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
   std::mt19937 rng(4711);
   struct Family {
     const char* name;
-    int runs, minVertices, maxVertices, contours, extent, copies;
+    int runs, minVertices, maxVertices, contours, extentX, extentY, copies;
   };
   const Family families[] = {
-      {"small lattice", 600, 3, 12, 3, 6, 1}, {"copies", 300, 3, 8, 2, 20, 4},
-      {"medium", 200, 10, 60, 3, 1000, 1},    {"huge", 60, 20, 80, 2, 32767, 1},
-      {"many copies", 20, 3, 5, 1, 100, 40},
+      {"small lattice", 600, 3, 12, 3, 6, 6, 1},
+      {"copies", 300, 3, 8, 2, 20, 20, 4},
+      {"medium", 200, 10, 60, 3, 1000, 1000, 1},
+      {"huge", 60, 20, 80, 2, 32767, 32767, 1},
+      {"many copies", 20, 3, 5, 1, 100, 100, 40},
+      {"wide and flat", 12, 100, 250, 2, 30000, 300, 1},
+      {"stacked copies", 60, 10, 40, 3, 400, 400, 7},
+      {"large group", 2, 620, 660, 1, 3000, 3000, 1},
   };
   for (const Family& f : families) {
     for (int run = 0; run < f.runs; ++run) {
@@ -378,8 +387,10 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
       for (int c = 0; c < count; ++c) {
         int n = f.minVertices + int(rng() % (f.maxVertices - f.minVertices + 1));
         std::vector<int> polygon;
-        for (int i = 0; i < 2 * n; ++i)
-          polygon.push_back(int(rng() % (2 * f.extent + 1)) - f.extent);
+        for (int i = 0; i < n; ++i) {
+          polygon.push_back(int(rng() % (2 * f.extentX + 1)) - f.extentX);
+          polygon.push_back(int(rng() % (2 * f.extentY + 1)) - f.extentY);
+        }
         int copies = 1 + int(rng() % f.copies);
         for (int k = 0; k < copies; ++k)
           contours.push_back(k % 2 && rng() % 2 ? Reversed(polygon) : polygon);

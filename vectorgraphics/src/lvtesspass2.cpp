@@ -17,9 +17,14 @@ int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) 
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
+// States 1 and 2: filled area on one side only.
+bool IsBoundary(int state) {
+  return state == 1 || state == 2;
+}
+
 }  // namespace
 
-lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), failed(false) {
+lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), linearSearches(false), failed(false) {
   Reset(1);
 }
 
@@ -35,7 +40,8 @@ void lvSweepStatus::Reset(int newMode) {
   sentinel.next = -1;
   sentinel.prev = kHead;
   edges.Append(sentinel);
-  failed = edges.Size() != 2;
+  order.Reset(kKeptElements);
+  failed = edges.Size() != 2 || !order.Grow(2);
 }
 
 int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
@@ -50,7 +56,7 @@ int lvSweepStatus::NewEdge() {
     return slot;
   }
   lvActiveEdge blank = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
-  if (!AppendChecked(edges, blank))
+  if (!order.Grow(edges.Size() + 1) || !AppendChecked(edges, blank))
     return -1;
   return edges.Size() - 1;
 }
@@ -59,6 +65,8 @@ void lvSweepStatus::Unlink(int edge) {
   lvActiveEdge& e = edges[edge];
   edges[e.prev].next = e.next;
   edges[e.next].prev = e.prev;
+  if (!linearSearches)
+    order.Remove(edge);
   if (!AppendChecked(freeEdges, edge))
     failed = true;
 }
@@ -282,6 +290,46 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
   return true;
 }
 
+// The last edge above the point (kHead when none) and the last boundary
+// among the edges above it (-1 when none), walking the line from the top.
+int lvSweepStatus::LocateLinear(const lvSweepPoint& point, int* lastBoundary) const {
+  int above = kHead;
+  for (int e = edges[kHead].next; e != kTail && Side(e, point) < 0; e = edges[e].next) {
+    if (IsBoundary(edges[e].state))
+      *lastBoundary = e;
+    above = e;
+  }
+  return above;
+}
+
+// The same through the tree: the edges above the point come first in the
+// line's order, so a descent by the side test finds the last of them.
+int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
+  int above = kHead;
+  for (int n = order.Root(); n >= 0;) {
+    if (Side(n, point) < 0) {
+      above = n;
+      n = order.Right(n);
+    } else {
+      n = order.Left(n);
+    }
+  }
+  if (above != kHead)
+    *lastBoundary = order.LastBoundaryAtOrAbove(above);
+  return above;
+}
+
+// Puts the edges that just started, now that their states are known, into
+// the tree at their places in the line.
+void lvSweepStatus::IndexStarts() {
+  if (linearSearches)
+    return;
+  for (int i = 0; i < started.Size(); ++i) {
+    const lvActiveEdge& s = edges[started[i]];
+    order.InsertAfter(started[i], s.prev == kHead ? -1 : s.prev, IsBoundary(s.state));
+  }
+}
+
 bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
                                 lvTessList<lvTriangle>& triangles) {
   if (failed)
@@ -290,15 +338,9 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   const lvSweepPoint p = event.point;
 
   // Locate the point: edges above it, then the run of edges through it.
-  int above = kHead;
   int lastBoundary = -1;
-  int e = edges[kHead].next;
-  while (e != kTail && Side(e, p) < 0) {
-    if (edges[e].state == 1 || edges[e].state == 2)
-      lastBoundary = e;
-    above = e;
-    e = edges[e].next;
-  }
+  int above = linearSearches ? LocateLinear(p, &lastBoundary) : Locate(p, &lastBoundary);
+  int e = edges[above].next;
   touching.Clear();
   while (e != kTail && Side(e, p) == 0) {
     if (!AppendChecked(touching, e))
@@ -320,7 +362,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
       if (!AppendChecked(starts, rest))
         return false;
     }
-    if (t.state == 1 || t.state == 2) {
+    if (IsBoundary(t.state)) {
       if (!AppendChecked(endedStates, t.state) || !AppendChecked(endedRegions, t.region))
         return false;
     }
@@ -339,6 +381,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
     s.windBelow = wind;
     s.state = (filledAbove ? 2 : 0) | (Filled(wind) ? 1 : 0);
   }
+  IndexStarts();
   int windAboveBelow = below == kTail ? 0 : edges[below].windBelow + edges[below].winding;
   if (wind != windAboveBelow)
     return false;
@@ -374,7 +417,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   int m = 0;
   for (int j = 0; j < started.Size(); ++j) {
     int st = edges[started[j]].state;
-    if (st == 1 || st == 2)
+    if (IsBoundary(st))
       started[m++] = started[j];
   }
   started.Truncate(m);

@@ -18,6 +18,7 @@
 // left. A vertex whose turn is convex is cut off as a triangle.
 #pragma once
 
+#include "lvtessstatustree.h"
 #include "lvtesssweep.h"
 
 struct lvActiveEdge {
@@ -51,12 +52,18 @@ class lvSweepStatus : public lvHeapObject {
   void Reset(int mode);
   bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
                    lvTessList<lvTriangle>& triangles);
+  // Tests only: locate events by walking the line from the top instead of
+  // searching the tree; both find the same place.
+  void UseLinearSearches(bool linear) { linearSearches = linear; }
 
  private:
   enum { kHead = 0, kTail = 1 };
 
   bool Filled(int winding) const { return mode == 1 ? (winding & 1) != 0 : winding != 0; }
   int Side(int edge, const lvSweepPoint& point) const;
+  int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
+  int Locate(const lvSweepPoint& point, int* lastBoundary) const;
+  void IndexStarts();
   int NewEdge();
   void Unlink(int edge);
   int NewVertex(const lvSweepPoint& point);
@@ -81,5 +88,7 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
   lvTessList<lvTriangle>* output;
+  lvStatusTree order;  // the line's edges in order, unless linearSearches
+  bool linearSearches;
   bool failed;
 };

@@ -179,6 +179,8 @@ lvSweepTriangulator::lvSweepTriangulator()
 
 void lvSweepTriangulator::UseLinearSearches(bool linear) {
   linearSearches = linear;
+  if (status)
+    status->UseLinearSearches(linear);
 }
 
 lvSweepTriangulator::~lvSweepTriangulator() {

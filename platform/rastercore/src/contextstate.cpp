@@ -30,7 +30,12 @@ ContextState* newContextState(ContextState* share) {
 void deleteContextState(ContextState* st) {
   if (!st)
     return;
-  free(st->renderbufferCopy.pixels);
+  for (RenderbufferCopy* c = st->renderbufferCopies; c;) {
+    RenderbufferCopy* next = c->next;
+    free(c->pixels);
+    free(c);
+    c = next;
+  }
   for (ContextState::DepthCopy* d = st->depthCopies; d;) {
     ContextState::DepthCopy* next = d->next;
     free(d->pixels);

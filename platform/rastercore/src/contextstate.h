@@ -34,21 +34,25 @@ struct ShareGroup {
   TextureExtra* textures;
 };
 
-// The CPU copy of a renderbuffer handed out by glGetRenderBufferPointerKVR.
+// The CPU copy of a colour renderbuffer handed out by glGetRenderBufferPointerKVR. A copy
+// lives while anyone holds it: every request for the same renderbuffer gets the same copy,
+// and it goes back to GL and is freed when the last holder releases it.
 struct RenderbufferCopy {
-  bool active;
   GLuint renderbuffer;  // 0: the draw surface's buffer
-  GLenum storage;       // GL_RGB565_OES, GL_RGBA8_OES, GL_DEPTH_COMPONENT16_OES, ...
+  GLenum storage;       // GL_RGB565_OES or GL_RGBA8_OES
   GLsizei width, height;
   GLint pitch;
   uint8_t* pixels;
+  bool pending;  // may hold CPU changes that GL has not seen yet
+  int holders;
+  RenderbufferCopy* next;
 };
 
 struct ContextState {
   rcSecondaryColorArray secondaryColor;
   rcLightingExtras lighting;
   ShareGroup* shared;
-  RenderbufferCopy renderbufferCopy;
+  RenderbufferCopy* renderbufferCopies;
   // Depth renderbuffers cannot be read or written through GL ES: their CPU copies stay here.
   struct DepthCopy {
     GLuint renderbuffer;
@@ -70,5 +74,7 @@ TextureExtra* findTextureExtra(ShareGroup* group, GLuint name, bool create);
 
 // Writes back every CPU copy handed out in the current context (before GL draws or reads).
 void syncPendingStorage();
+// Frees the colour copy of a renderbuffer that is being deleted, whoever still holds it.
+void dropRenderbufferCopy(ContextState* st, GLuint renderbuffer);
 
 }  // namespace rc

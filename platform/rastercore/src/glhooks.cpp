@@ -124,6 +124,33 @@ void keepOrForwardTexParameter(bool kept, const char* name, F MesaGl::*real, GLe
   forwardGl(name, mesaGl().*real, target, pname, param);
 }
 
+// Logs a call that makes or deletes names with the names after its arguments, so that
+// what was made can be matched with what was deleted. `names` NULL: none are shown.
+void logNames(const char* name, GLsizei n, const GLuint* pointer, const GLuint* names) {
+  if (!callLogOn())
+    return;
+  constexpr int kShown = 8;
+  LogArg args[2 + kShown] = {toLogArg(n), toLogArg(pointer)};
+  int count = 2;
+  for (GLsizei i = 0; names && i < n && i < kShown; ++i)
+    args[count++] = toLogArg(names[i]);
+  appendLogEntry(name, args, count);
+}
+
+template <typename F>
+void makeNames(const char* name, F real, GLsizei n, GLuint* names) {
+  if (real)
+    real(n, names);
+  logNames(name, n, names, real && n > 0 ? names : nullptr);
+}
+
+template <typename F>
+void deleteNames(const char* name, F real, GLsizei n, const GLuint* names) {
+  logNames(name, n, names, n > 0 ? names : nullptr);
+  if (real)
+    real(n, names);
+}
+
 }  // namespace
 }  // namespace rc
 
@@ -411,9 +438,29 @@ void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size
     b->pending = false;
 }
 
+void GL_APIENTRY glGenBuffers(GLsizei n, GLuint* buffers) {
+  makeNames("glGenBuffers", mesaGl().glGenBuffers, n, buffers);
+}
+
 void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers) {
-  forwardGl("glDeleteBuffers", mesaGl().glDeleteBuffers, n, buffers);
+  deleteNames("glDeleteBuffers", mesaGl().glDeleteBuffers, n, buffers);
   dropShadows(n, buffers);
+}
+
+void GL_APIENTRY glGenTextures(GLsizei n, GLuint* textures) {
+  makeNames("glGenTextures", mesaGl().glGenTextures, n, textures);
+}
+
+void GL_APIENTRY glGenRenderbuffersOES(GLsizei n, GLuint* renderbuffers) {
+  makeNames("glGenRenderbuffersOES", mesaGl().glGenRenderbuffersOES, n, renderbuffers);
+}
+
+void GL_APIENTRY glGenFramebuffersOES(GLsizei n, GLuint* framebuffers) {
+  makeNames("glGenFramebuffersOES", mesaGl().glGenFramebuffersOES, n, framebuffers);
+}
+
+void GL_APIENTRY glDeleteFramebuffersOES(GLsizei n, const GLuint* framebuffers) {
+  deleteNames("glDeleteFramebuffersOES", mesaGl().glDeleteFramebuffersOES, n, framebuffers);
 }
 
 void GL_APIENTRY glEnableClientState(GLenum array) {
@@ -480,7 +527,7 @@ void GL_APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* pa
 }
 
 void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
-  forwardGl("glDeleteTextures", mesaGl().glDeleteTextures, n, textures);
+  deleteNames("glDeleteTextures", mesaGl().glDeleteTextures, n, textures);
   ContextState* st = currentContextState();
   if (!st || n <= 0 || !textures)
     return;
@@ -498,11 +545,12 @@ void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
 
 void GL_APIENTRY glDeleteRenderbuffersOES(GLsizei n, const GLuint* renderbuffers) {
   syncPendingStorage();
-  forwardGl("glDeleteRenderbuffersOES", mesaGl().glDeleteRenderbuffersOES, n, renderbuffers);
+  deleteNames("glDeleteRenderbuffersOES", mesaGl().glDeleteRenderbuffersOES, n, renderbuffers);
   ContextState* st = currentContextState();
   if (!st || n <= 0 || !renderbuffers)
     return;
   for (GLsizei i = 0; i < n; ++i) {
+    dropRenderbufferCopy(st, renderbuffers[i]);
     for (ContextState::DepthCopy** link = &st->depthCopies; *link; link = &(*link)->next) {
       if ((*link)->renderbuffer == renderbuffers[i]) {
         ContextState::DepthCopy* dead = *link;

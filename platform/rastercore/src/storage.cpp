@@ -196,18 +196,45 @@ ContextState::DepthCopy* depthCopyFor(ContextState* st, GLuint renderbuffer, siz
   return d;
 }
 
-void writeBackRenderbuffer(ContextState* st) {
-  RenderbufferCopy& c = st->renderbufferCopy;
+void writeBackRenderbuffer(RenderbufferCopy* c) {
   Layout l;
-  if (c.active && c.pixels && layoutOf(c.storage, &l) && l.colour)
-    writeColour(c, l);
-  c.active = false;
+  if (c->pending && c->pixels && layoutOf(c->storage, &l) && l.colour)
+    writeColour(*c, l);
+  c->pending = false;
 }
 
-void releaseRenderbufferCopy(ContextState* st) {
-  writeBackRenderbuffer(st);
-  free(st->renderbufferCopy.pixels);
-  st->renderbufferCopy = RenderbufferCopy{};
+RenderbufferCopy* findCopy(ContextState* st, GLuint renderbuffer) {
+  for (RenderbufferCopy* c = st->renderbufferCopies; c; c = c->next)
+    if (c->renderbuffer == renderbuffer)
+      return c;
+  return nullptr;
+}
+
+// Puts the copy's pixels back into GL and frees it.
+void retireCopy(ContextState* st, RenderbufferCopy* copy) {
+  writeBackRenderbuffer(copy);
+  for (RenderbufferCopy** link = &st->renderbufferCopies; *link; link = &(*link)->next)
+    if (*link == copy) {
+      *link = copy->next;
+      break;
+    }
+  free(copy->pixels);
+  free(copy);
+}
+
+void releaseAllCopies(ContextState* st) {
+  while (st->renderbufferCopies)
+    retireCopy(st, st->renderbufferCopies);
+}
+
+GLuint boundRenderbuffer() {
+  GLint bound = 0;
+  mesaGl().glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+  return static_cast<GLuint>(bound);
+}
+
+bool isDepthAttachment(GLenum attachment) {
+  return attachment == GL_DEPTH_ATTACHMENT_OES || attachment == GL_STENCIL_ATTACHMENT_OES;
 }
 
 // Storage, size and first pixel of what `renderbuffer` (0: the draw surface) holds.
@@ -230,40 +257,75 @@ bool describeTarget(GLuint renderbuffer, GLenum attachment, GLenum* storage, GLs
     return false;
   *width = static_cast<GLsizei>(c->draw->width);
   *height = static_cast<GLsizei>(c->draw->height);
-  if (attachment == GL_DEPTH_ATTACHMENT_OES || attachment == GL_STENCIL_ATTACHMENT_OES)
+  if (isDepthAttachment(attachment))
     *storage = GL_DEPTH_COMPONENT16_OES;
   else
     *storage = bytesPerPixel(*c->config) == 2 ? GL_RGB565_OES : GL_RGBA8_OES;
   return *width > 0 && *height > 0;
 }
 
+// The holder's share of the colour copy of `renderbuffer`: the copy already out (fresh from
+// GL unless it holds changes GL has not seen), or a new one. NULL when a copy of another
+// size is still held.
+RenderbufferCopy* holdColourCopy(ContextState* st, GLuint renderbuffer, GLenum storage,
+                                 GLsizei width, GLsizei height, const Layout& l) {
+  RenderbufferCopy* c = findCopy(st, renderbuffer);
+  if (c) {
+    if (c->storage != storage || c->width != width || c->height != height)
+      return nullptr;  // its holders keep the size they were given
+    if (!c->pending)
+      readColour(*c, l);
+  } else {
+    c = static_cast<RenderbufferCopy*>(calloc(1, sizeof(RenderbufferCopy)));
+    if (!c)
+      return nullptr;
+    *c = RenderbufferCopy{
+        renderbuffer,          storage, width, height, width * l.bytesPerPixel, nullptr, false, 0,
+        st->renderbufferCopies};
+    c->pixels = static_cast<uint8_t*>(malloc(static_cast<size_t>(c->pitch) * height));
+    if (!c->pixels) {
+      free(c);
+      return nullptr;
+    }
+    readColour(*c, l);
+    st->renderbufferCopies = c;
+  }
+  c->pending = true;
+  ++c->holders;
+  return c;
+}
+
 void handOutRenderbuffer(ContextState* st, GLenum attachment, rcRenderBufferPointer* out) {
-  GLint bound = 0;
-  mesaGl().glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
-  RenderbufferCopy c{};
-  c.renderbuffer = static_cast<GLuint>(bound);
+  const GLuint renderbuffer = boundRenderbuffer();
+  GLenum storage = 0;
+  GLsizei width = 0, height = 0;
   Layout l;
-  if (!describeTarget(c.renderbuffer, attachment, &c.storage, &c.width, &c.height) ||
-      !layoutOf(c.storage, &l))
+  if (!describeTarget(renderbuffer, attachment, &storage, &width, &height) ||
+      !layoutOf(storage, &l))
     return;
-  c.pitch = c.width * l.bytesPerPixel;
-  const size_t size = static_cast<size_t>(c.pitch) * c.height;
+  const GLint pitch = width * l.bytesPerPixel;
   if (!l.colour) {
-    ContextState::DepthCopy* d = depthCopyFor(st, c.renderbuffer, size);
+    const size_t size = static_cast<size_t>(pitch) * height;
+    ContextState::DepthCopy* d = depthCopyFor(st, renderbuffer, size);
     if (!d)
       return;
     out->pointer = d->pixels;
-    out->pitch = c.pitch;
+    out->pitch = pitch;
     return;
   }
-  c.pixels = static_cast<uint8_t*>(malloc(size));
-  if (!c.pixels)
-    return;
-  readColour(c, l);
-  c.active = true;
-  st->renderbufferCopy = c;
-  out->pointer = c.pixels;
-  out->pitch = c.pitch;
+  if (RenderbufferCopy* c = holdColourCopy(st, renderbuffer, storage, width, height, l)) {
+    out->pointer = c->pixels;
+    out->pitch = c->pitch;
+  }
+}
+
+// A holder of the bound renderbuffer's copy lets go; the last one puts it back into GL.
+void releaseRenderbuffer(ContextState* st, GLenum attachment) {
+  if (isDepthAttachment(attachment))
+    return;  // depth copies stay on the CPU
+  RenderbufferCopy* c = findCopy(st, boundRenderbuffer());
+  if (c && --c->holders <= 0)
+    retireCopy(st, c);
 }
 
 void writeBackBuffers(ContextState* st) {
@@ -287,12 +349,21 @@ void writeBackBuffers(ContextState* st) {
 
 }  // namespace
 
+void dropRenderbufferCopy(ContextState* st, GLuint renderbuffer) {
+  if (renderbuffer == 0)
+    return;
+  if (RenderbufferCopy* c = findCopy(st, renderbuffer)) {
+    c->pending = false;  // its renderbuffer is going: nothing goes back
+    retireCopy(st, c);
+  }
+}
+
 void syncPendingStorage() {
   ContextState* st = currentContextState();
   if (!st)
     return;
-  if (st->renderbufferCopy.active)
-    writeBackRenderbuffer(st);
+  for (RenderbufferCopy* c = st->renderbufferCopies; c; c = c->next)
+    writeBackRenderbuffer(c);
   writeBackBuffers(st);
 }
 
@@ -311,11 +382,14 @@ void glGetRenderBufferPointerKVR(GLenum target, GLenum attachment, GLenum buffer
     *out = rcRenderBufferPointer{nullptr, 0};
   if (!st)
     return;
-  // Any earlier copy goes back first: one pointer is out at a time.
-  releaseRenderbufferCopy(st);
-  if (!out || target != GL_RENDERBUFFER_OES)
-    return;  // zeros: release only
-  handOutRenderbuffer(st, attachment, out);
+  if (target != GL_RENDERBUFFER_OES) {
+    releaseAllCopies(st);  // zeros: every copy goes back
+    return;
+  }
+  if (out)
+    handOutRenderbuffer(st, attachment, out);
+  else
+    releaseRenderbuffer(st, attachment);
 }
 
 void glPrivateEntrypoint2KVR(GLenum target, void** pointer) {

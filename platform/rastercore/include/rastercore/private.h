@@ -56,11 +56,16 @@ typedef struct rcRenderBufferPointer {
 } rcRenderBufferPointer;
 
 // A CPU copy of the pixels of the bound renderbuffer (renderbuffer 0: the current draw
-// surface's `buffer`, GL_BACK or GL_FRONT) and its row pitch. Colour pixels are 16-bit
+// surface's `buffer`, GL_BACK or GL_FRONT) and its row pitch; the copy has the
+// renderbuffer's (or the draw surface's) width and height. Colour pixels are 16-bit
 // RGB 5-6-5 (for RGB 5-6-5 storage) or RGBA 8888 bytes, rows from the top; depth pixels
-// are 16-bit values kept on the CPU only. The copy goes back to GL when the pointer is
-// released (all arguments zero) or before the next GL call that draws into or reads the
-// buffer. A NULL pointer and pitch 0 when there is nothing to copy.
+// (a depth or stencil `attachment`) are 16-bit values kept on the CPU only.
+// Copies of several renderbuffers may be out at once; asking again for a renderbuffer
+// whose copy is out gives the same copy, counted once more. A copy goes back to GL before
+// the next GL call that draws into or reads the buffer, and when it is released: `out`
+// NULL with target GL_RENDERBUFFER_OES releases one count of the bound renderbuffer's
+// copy (freed with the last one); target 0 releases every copy at once. A NULL pointer
+// and pitch 0 when there is nothing to copy (or a copy of another size is still held).
 RC_API void glGetRenderBufferPointerKVR(GLenum target, GLenum attachment, GLenum buffer,
                                         rcRenderBufferPointer* out);
 

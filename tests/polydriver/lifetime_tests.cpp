@@ -1,0 +1,217 @@
+// Lifetimes of device contexts, back buffers, front surfaces and the GL objects behind
+// resources, played through the entry table: what goes leaves nothing behind that a
+// later present or the platform could reach, and every GL object the driver makes is
+// deleted with its owner (as rastercore's call log records it).
+#include <map>
+#include <utility>
+
+#include "adapter.h"
+#include "drivertestfixture.h"
+#include "rendersurface.h"
+#include "windowcallbacks.h"
+
+namespace {
+
+using namespace drivertest;
+
+class LifetimeTest : public DriverTest {
+ protected:
+  // Each test may move the window surface to back buffers of its own: the fixture's
+  // context gets a back buffer of its own again.
+  void TearDown() override {
+    Destroy(back);
+    back = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, context);
+    ASSERT_NE(back, nullptr);
+  }
+
+  static void DestroyContext(PdHandle device) {
+    PdDestroyContextBlock destroy = {device, E_FAIL};
+    table.destroyContext(&destroy);
+    EXPECT_EQ(destroy.result, S_OK);
+  }
+
+  // Presents the top-left 8 x 8 pixels of `source` through `device` and tells whether
+  // the window surface was swapped.
+  static bool PresentSwaps(PdHandle device, PdHandle source) {
+    CommandBuffer present;
+    present.Record(2, 1).Handle(source).Rect(0, 0, 8, 8).Rect(0, 0, 8, 8).U32(1).Rect(0, 0, 8, 8);
+    rcCallLogClear();
+    rcCallLogEnable(1);
+    EXPECT_EQ(Run(present, device), S_OK);
+    rcCallLogEnable(0);
+    bool swapped = false;
+    for (int i = 0; i < rcCallLogCount(); ++i)
+      swapped = swapped || std::string(rcCallLogName(i)) == "eglSwapBuffers";
+    return swapped;
+  }
+};
+
+// rastercore asks a back buffer's linked context for the present rectangles at every
+// swap of the window surface made on it: a destroyed context must not stay linked.
+TEST_F(LifetimeTest, DestroyedContextLeavesItsBackBufferUnlinked) {
+  PdHandle device = NewContext(1);
+  PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 32, 16, device);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(PresentSwaps(device, window));  // leaves a pending rectangle in the context
+  DestroyContext(device);
+  EXPECT_EQ(static_cast<RenderSurface*>(window)->LinkedContext(), nullptr);
+  const rcPresentRect* from = nullptr;
+  const rcPresentRect* to = nullptr;
+  int32_t count = -1;
+  WindowGetPresentRects(window, &from, &to, &count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(from, nullptr);
+  // Another context's present swaps the same window surface.
+  EXPECT_TRUE(PresentSwaps(context, window));
+  Destroy(window);
+}
+
+// A destroyed back buffer takes the window surface made on it along: no later present
+// swaps it, so the platform never asks the freed surface for its size or rectangles.
+TEST_F(LifetimeTest, DestroyedBackBufferRetiresItsWindowSurface) {
+  PdHandle device = NewContext(1);
+  PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 32, 16, device);
+  ASSERT_NE(window, nullptr);
+  const EGLSurface surface = TheAdapter()->WindowSurface();
+  ASSERT_NE(surface, EGL_NO_SURFACE);
+  rcCallLogClear();
+  rcCallLogEnable(1);
+  Destroy(window);
+  rcCallLogEnable(0);
+  bool retired = false;
+  for (int i = 0; i < rcCallLogCount(); ++i)
+    retired = retired || (std::string(rcCallLogName(i)) == "eglDestroySurface" &&
+                          rcCallLogArg(i, 1) == reinterpret_cast<intptr_t>(surface));
+  EXPECT_TRUE(retired);
+  EXPECT_FALSE(PresentSwaps(device, back));
+  EXPECT_FALSE(PresentSwaps(context, back));
+  DestroyContext(device);
+}
+
+// Presents of a flipping context make their source the front surface; when that surface
+// goes, the primary is the front surface again and copying presents still show.
+TEST_F(LifetimeTest, DestroyedFrontSurfaceFallsBackToThePrimary) {
+  PdHandle flipper = NewContext(2);
+  PdHandle source = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 0, 240, 320);
+  ASSERT_NE(source, nullptr);
+  CommandBuffer flip;
+  flip.Record(2, 1).Handle(source).Rect(0, 0, 240, 320).Rect(0, 0, 240, 320).U32(0);
+  ASSERT_EQ(Run(flip, flipper), S_OK);
+  ASSERT_EQ(TheAdapter()->FrontSurface(), source);
+  Destroy(source);
+  EXPECT_EQ(TheAdapter()->FrontSurface(), TheAdapter()->PrimarySurface());
+  EXPECT_TRUE(PresentSwaps(context, back));
+  DestroyContext(flipper);
+}
+
+// The names made and deleted while the log was on, by object kind.
+class NameLedger {
+ public:
+  NameLedger() {
+    rcCallLogClear();
+    rcCallLogEnable(1);
+  }
+
+  // Stops logging; the names made and never deleted afterwards, as "kind name".
+  std::vector<std::string> Leaked() {
+    rcCallLogEnable(0);
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"glGenRenderbuffersOES", "glDeleteRenderbuffersOES"},
+        {"glGenFramebuffersOES", "glDeleteFramebuffersOES"},
+        {"glGenTextures", "glDeleteTextures"},
+        {"glGenBuffers", "glDeleteBuffers"}};
+    std::map<std::pair<std::string, intptr_t>, int> live;
+    for (int i = 0; i < rcCallLogCount(); ++i) {
+      const std::string call = rcCallLogName(i);
+      for (const auto& kind : kKinds) {
+        const bool made = call == kind.first;
+        if (!made && call != kind.second)
+          continue;
+        // The names follow the count and the array.
+        for (int a = 2; a < rcCallLogArgCount(i); ++a) {
+          live[{kind.first, rcCallLogArg(i, a)}] += made ? 1 : -1;
+          made_[kind.first] += made;
+        }
+      }
+    }
+    std::vector<std::string> leaked;
+    for (const auto& entry : live)
+      if (entry.second > 0)
+        leaked.push_back(entry.first.first + " " + std::to_string(entry.first.second));
+    return leaked;
+  }
+  // How many names `gen` made.
+  int Made(const std::string& gen) const {
+    auto found = made_.find(gen);
+    return found == made_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, int> made_;
+};
+
+// Render targets and depth-stencil surfaces that were attached, texture chains, vertex
+// and index buffers, emulated index lists and the framebuffers of a context whose back
+// buffer was made twice: each name made is deleted by the time its owner is gone.
+TEST_F(LifetimeTest, EveryGlObjectIsDeletedWithItsOwner) {
+  // A first depth-stencil surface goes on the window's buffers and has no renderbuffer.
+  PdHandle windowDepth = NewSurface(PD_RESOURCE_DEPTH_STENCIL, D3DMFMT_D16, 0, 64, 32);
+  ASSERT_NE(windowDepth, nullptr);
+  NameLedger ledger;
+  PdHandle device = NewContext(1);
+  PdHandle first = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  PdHandle second = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    PdHandle target = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 1, 256, 256);
+    PdHandle depth = NewSurface(PD_RESOURCE_DEPTH_STENCIL, D3DMFMT_D16, 0, 256, 256);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(
+        Run(CommandBuffer().RenderTarget(target, depth).RenderTarget(second, nullptr), device),
+        S_OK);
+    Destroy(depth);
+    Destroy(target);
+  }
+  PdHandle levels[3];
+  for (int i = 0; i < 3; ++i) {
+    PdCreateSurfaceBlock block;
+    memset(&block, 0, sizeof block);
+    block.resourceType = PD_RESOURCE_TEXTURE;
+    block.format = D3DMFMT_R5G6B5;
+    block.width = block.height = 8 >> i;
+    block.level = i;
+    block.levelCount = 3;
+    table.createSurface(&block);
+    ASSERT_EQ(block.result, S_OK);
+    levels[i] = block.resource;
+  }
+  EXPECT_EQ(
+      Run(CommandBuffer().RenderTarget(levels[1], nullptr).RenderTarget(second, nullptr), device),
+      S_OK);
+  const float triangle[3][4] = {{1, 1, 0, 1}, {9, 1, 0, 1}, {1, 9, 0, 1}};
+  PdHandle vertices = NewVertexBuffer(0x03, sizeof triangle);
+  Fill(vertices, triangle, sizeof triangle);
+  PdHandle indices16 = NewIndexBuffer(D3DMFMT_INDEX16, 6);
+  PdHandle indices32 = NewIndexBuffer(D3DMFMT_INDEX32, 12);
+  const uint16_t order[3] = {0, 1, 2};
+  Fill(indices16, order, sizeof order);
+  CommandBuffer wireframe;
+  wireframe.StreamSource(0, vertices).Indices(indices16).RenderState(7, 1).RenderState(0, 2);
+  wireframe.BeginScene().DrawPrimitive(4, 0, 1).DrawIndexed(4, 3, 0, 1).EndScene();
+  wireframe.RenderState(0, 3).StreamSource(0, nullptr).Indices(nullptr);
+  EXPECT_EQ(Run(wireframe, device), S_OK);
+  for (PdHandle resource : {indices32, indices16, vertices, levels[0], levels[2], levels[1]})
+    Destroy(resource);
+  Destroy(first);
+  Destroy(second);
+  DestroyContext(device);
+  EXPECT_EQ(ledger.Leaked(), std::vector<std::string>{});
+  for (const char* gen :
+       {"glGenRenderbuffersOES", "glGenFramebuffersOES", "glGenTextures", "glGenBuffers"})
+    EXPECT_GT(ledger.Made(gen), 0) << gen;
+  Destroy(windowDepth);
+}
+
+}  // namespace
