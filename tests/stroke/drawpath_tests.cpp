@@ -411,10 +411,8 @@ TEST_F(DrawPathRoutesAgreeTest, SameScenesSamePixels) {
     int differing = 0;
     for (size_t i = 0; i < soft.size(); ++i)
       differing += soft[i] != gl[i];
-    // Only pixels whose centres sit close to an edge may differ: the GL
-    // route's fill tessellation snaps to a grid of 1/128 of the shape's box
-    // (about 0.13 pixels here).
-    EXPECT_LE(differing, 6) << Picture(soft, gl);
+    // The edges stay off pixel centres by more than either route's rounding.
+    EXPECT_EQ(differing, 0) << Picture(soft, gl);
     EXPECT_GT(std::count(soft.begin(), soft.end(), kWhite), 40);
     TearDown();
     SetUp();
