@@ -3,7 +3,7 @@
 # With --m32 also the i386 multiarch packages of the 32-bit build; with --arm the
 # armhf multiarch packages, the ARM binutils, qemu's user-mode emulator and lld
 # for the ARM cross-build made with clang; with --plain the benchmarks' optional
-# peers (GLU's tessellator).
+# peers (GLU's tessellator, cairo and AGG).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
@@ -28,7 +28,7 @@ case "${1:-}" in
                libgles-dev:armhf libegl-dev:armhf libgl1-mesa-dri:armhf libegl-mesa0:armhf
                libgtest-dev:armhf libgmock-dev:armhf libpng-dev:armhf) ;;
   --plain)
-    packages+=(libglu1-mesa-dev) ;;
+    packages+=(libglu1-mesa-dev libcairo2-dev libagg-dev) ;;
   "") ;;
   *) echo "usage: tools/setup.sh [--m32|--arm|--plain]" >&2; exit 2 ;;
 esac

@@ -202,4 +202,21 @@ class GLSurfaceTest : public ::testing::Test {
   VGContext* vg = nullptr;
 };
 
+// A drawing context made current, set for the software route, with no
+// drawable bound.
+class SoftwareContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context = VGContext::Create(nullptr);
+    ASSERT_NE(context, nullptr);
+    lvMakeContextCurrent(context);
+    context->useGL = false;
+  }
+  void TearDown() override {
+    lvMakeContextCurrent(nullptr);
+    delete context;
+  }
+  VGContext* context = nullptr;
+};
+
 }  // namespace lvtest

@@ -105,7 +105,7 @@ void ReadTargetPixels(VGContext* ctx, const DrawTarget& target, lvImage* dst, VG
   }
   if (!SyncToMemory(ctx, target.image))
     return;
-  lvImage::ResolveRegion(dst, target.buffer->AsResolvedSource(), sx, sy, dx, dy, width, height);
+  target.buffer->ResolveInto(dst, sx, sy, dx, dy, width, height);
 }
 
 // Checks shared by the calls that take client pixel data, in their order:

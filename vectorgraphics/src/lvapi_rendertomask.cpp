@@ -1,13 +1,14 @@
 // vgRenderToMask: combines the coverage of a path's fill and/or stroke into
 // the drawing-surface mask.
 //
-// The coverage is always rendered on the software route, into a temporary
-// one-channel (A_8) drawable of the surface's size and sample count, through a
-// pixel pipe of its own that writes the opaque default paint with the SRC
-// blend: each coverage pixel's alpha is then exactly the shape's coverage.
-// That drawable's colour buffer is then combined into the mask as a mask
-// layer would be. Fill and stroke are combined separately, fill first, each
-// with the same operation.
+// The coverage is always rendered on the software route, into a one-channel
+// (A_8) coverage image of the surface's size and sample count that the
+// context keeps between calls (lvMaskCoverage), through a pixel pipe of its
+// own that writes the opaque default paint with the SRC blend: each coverage
+// pixel's alpha is then exactly the shape's coverage. That image is then
+// combined into the mask as a mask layer would be; it reads 0 outside what
+// the shape wrote, so only that part is combined and cleared again. Fill and
+// stroke are combined separately, fill first, each with the same operation.
 #include <VG/openvg.h>
 
 #include "lvapiframe.h"
@@ -17,6 +18,7 @@
 #include "lvdrawable.h"
 #include "lvdrawpath.h"
 #include "lvimage.h"
+#include "lvmaskcoverage.h"
 #include "lvnumber.h"
 #include "lvpath.h"
 #include "lvpixelformat.h"
@@ -31,46 +33,32 @@ bool IsMaskOperation(int operation) {
   return operation >= VG_CLEAR_MASK && operation <= VG_SUBTRACT_MASK;
 }
 
-// The temporary coverage drawable with its pixels in memory; NULL when it or
-// its pixel memory cannot be had.
-lvDrawable* CreateCoverageDrawable(int width, int height, int samples) {
-  lvDrawable* coverage =
-      lvDrawable::Create(lvPixelFormat::FromImageFormat(VG_A_8), width, height, samples, 0);
-  if (!coverage)
-    return NULL;
-  // A fresh image without storage gets zeroed memory on its first request.
-  const bool inMemory =
-      coverage->GetColorBuffer()->GetImage()->SyncStorage(LV_IMAGE_IN_MEMORY, false);
-  DEBUGCHK_LINE(inMemory, 1972);
-  if (!inMemory) {
-    delete coverage;
-    return NULL;
-  }
-  return coverage;
-}
-
-// Transparent black over the whole coverage buffer.
-void ClearCoverage(lvSampleBuffer* buffer) {
-  const lvColor none(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
-                     buffer->GetFormat().flags);
-  buffer->Clear(none, 0, 0, buffer->GetWidth(), buffer->GetHeight());
+// The context's coverage image for a surface of this size and sample count,
+// made (or remade) when needed; NULL when it cannot be had.
+lvMaskCoverage* CoverageFor(VGContext* ctx, int width, int height, int samples) {
+  if (ctx->maskCoverage && ctx->maskCoverage->Fits(width, height, samples))
+    return ctx->maskCoverage;
+  delete ctx->maskCoverage;
+  ctx->maskCoverage = lvMaskCoverage::Create(width, height, samples);
+  DEBUGCHK_LINE(ctx->maskCoverage != NULL, 1972);
+  return ctx->maskCoverage;
 }
 
 // The state of one render-to-mask operation over the temporary drawable.
 class MaskRender {
  public:
-  MaskRender(VGContext* context, lvPath* p, lvDrawable* coverageDrawable,
+  MaskRender(VGContext* context, lvPath* p, lvMaskCoverage* coverageImage,
              lvSampleBuffer* maskBuffer)
       : ctx(context),
         path(p),
-        coverage(coverageDrawable),
+        coverage(coverageImage),
         mask(maskBuffer),
-        width(coverageDrawable->GetWidth()),
-        height(coverageDrawable->GetHeight()),
+        width(coverageImage->GetDrawable()->GetWidth()),
+        height(coverageImage->GetDrawable()->GetHeight()),
         matrix(context->pathUserToSurface),
         samples(1) {
     matrix[2].Set(lvNumber::Zero, lvNumber::Zero, lvNumber::One);
-    pipe.SetDrawable(coverage);
+    pipe.SetDrawable(coverage->GetDrawable());
     pipe.SetMasking(false);
     pipe.SetPaint(NULL);
     pipe.SetBlendMode(VG_BLEND_SRC);
@@ -79,32 +67,34 @@ class MaskRender {
   void Prepare() {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
-    samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetSamples());
+    samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetDrawable()->GetSamples());
     rasterizer.SetEdgeBox(width, height);
   }
 
   void Fill(int operation) {
-    ClearCoverage(coverage->GetColorBuffer());
+    coverage->Clear();
     path->Fill(matrix, &rasterizer);
     rasterizer.Setup(0, 0, width, height, ctx->fillRule, &pipe, NULL);
-    rasterizer.Fill();
+    rasterizer.CoverSpans(coverage->Writer(&pipe));
     Combine(operation);
   }
 
   void Stroke(int operation) {
-    ClearCoverage(coverage->GetColorBuffer());
-    lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, &pipe, matrix);
+    coverage->Clear();
+    lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, coverage->Writer(&pipe),
+                         matrix);
     Combine(operation);
   }
 
  private:
   void Combine(int operation) {
-    mask->MaskFromLayer(coverage->GetColorBuffer(), operation, 0, 0, width, height);
+    mask->MaskFromSparseLayer(coverage->GetBuffer(), operation, 0, 0, width, height,
+                              coverage->Written());
   }
 
   VGContext* ctx;
   lvPath* path;
-  lvDrawable* coverage;
+  lvMaskCoverage* coverage;
   lvSampleBuffer* mask;
   int width;
   int height;
@@ -143,7 +133,7 @@ void vgRenderToMask(VGPath path, VGbitfield paintModes, VGMaskOperation operatio
     mask->MaskFromLayer(NULL, op, 0, 0, width, height);
     return;
   }
-  lvDrawable* coverage = CreateCoverageDrawable(width, height, drawable->GetSamples());
+  lvMaskCoverage* coverage = CoverageFor(ctx, width, height, drawable->GetSamples());
   if (!coverage) {
     // Without the coverage image the mask cannot change; say so rather than
     // let the caller believe it did.
@@ -152,13 +142,10 @@ void vgRenderToMask(VGPath path, VGbitfield paintModes, VGMaskOperation operatio
   }
   // Everything below runs in memory, and the route stays software afterwards.
   ctx->useGL = false;
-  {
-    MaskRender render(ctx, reinterpret_cast<lvPath*>(path), coverage, mask);
-    render.Prepare();
-    if (paintModes & VG_FILL_PATH)
-      render.Fill(op);
-    if ((paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero)
-      render.Stroke(op);
-  }
-  delete coverage;
+  MaskRender render(ctx, reinterpret_cast<lvPath*>(path), coverage, mask);
+  render.Prepare();
+  if (paintModes & VG_FILL_PATH)
+    render.Fill(op);
+  if ((paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero)
+    render.Stroke(op);
 }

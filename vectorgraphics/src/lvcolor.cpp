@@ -183,6 +183,13 @@ void lvColor::Convert(int target) {
   Validate();
   if (flags == target)
     return;
+  ConvertUnchecked(target);
+  Validate();
+}
+
+void lvColor::ConvertUnchecked(int target) {
+  if (flags == target)
+    return;
 
   // Straight colour first: the change of space works on unpremultiplied values.
   if (IsPremultiplied()) {
@@ -255,7 +262,6 @@ void lvColor::Convert(int target) {
     b = b * a;
   }
   flags = target;
-  Validate();
 }
 
 void lvColor::LuminanceToRGB() {
@@ -288,6 +294,11 @@ uint32_t PackChannel(lvNumber x, int count, int shift) {
 }  // namespace
 
 void lvColor::Unpack(uint32_t bits, const lvPixelFormat& format) {
+  UnpackUnchecked(bits, format);
+  Validate();
+}
+
+void lvColor::UnpackUnchecked(uint32_t bits, const lvPixelFormat& format) {
   flags = format.flags;
   if (format.lBits != 0) {
     const lvNumber v = UnpackOrOne(bits, format.lBits, format.lShift);
@@ -304,16 +315,17 @@ void lvColor::Unpack(uint32_t bits, const lvPixelFormat& format) {
     g = lvMinNumber(g, a);
     b = lvMinNumber(b, a);
   }
-  Validate();
 }
 
 uint32_t lvColor::Pack(const lvPixelFormat& format) const {
   Validate();
-  if (format.lBits != 0) {
-    DEBUGCHK(IsLuminance());
+  DEBUGCHK(IsLuminance() == (format.lBits != 0));
+  return PackUnchecked(format);
+}
+
+uint32_t lvColor::PackUnchecked(const lvPixelFormat& format) const {
+  if (format.lBits != 0)
     return PackChannel(r, format.lBits, format.lShift);
-  }
-  DEBUGCHK(!IsLuminance());
   return PackChannel(r, format.rBits, format.rShift) | PackChannel(g, format.gBits, format.gShift) |
          PackChannel(b, format.bBits, format.bShift) | PackChannel(a, format.aBits, format.aShift);
 }

@@ -81,6 +81,12 @@ class lvColor {
   void Unpack(uint32_t bits, const lvPixelFormat& format);
   // The pixel bits of a colour already in the descriptor's colour space.
   uint32_t Pack(const lvPixelFormat& format) const;
+  // Unpack, Convert and Pack without their consistency checks, for bulk
+  // paths whose colours are valid by construction (unpacked pixels and
+  // their conversions). The results are the same.
+  void UnpackUnchecked(uint32_t bits, const lvPixelFormat& format);
+  void ConvertUnchecked(int targetFlags);
+  uint32_t PackUnchecked(const lvPixelFormat& format) const;
 
   lvColor& operator+=(const lvColor& other);
   lvColor operator+(const lvColor& other) const;

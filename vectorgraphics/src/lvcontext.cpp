@@ -5,6 +5,7 @@
 #include "lvdrawable.h"
 #include "lvfont.h"
 #include "lvimage.h"
+#include "lvmaskcoverage.h"
 #include "lvpaint.h"
 #include "lvpath.h"
 #include "lvsamplebuffer.h"
@@ -60,7 +61,8 @@ VGContext::VGContext()
       betterSamplesFilled(false),
       fasterSamplesFilled(false),
       drawDrawable(NULL),
-      readDrawable(NULL) {
+      readDrawable(NULL),
+      maskCoverage(NULL) {
   // The five matrices start as identities (lvMatrix3's default).
   for (int i = 0; i < 4; ++i) {
     colorTransformValues[i] = lvNumber::One;
@@ -122,6 +124,8 @@ VGContext::~VGContext() {
   ReleasePaints(VG_FILL_PATH | VG_STROKE_PATH);
   SetDrawDrawable(NULL);
   SetReadDrawable(NULL);
+  delete maskCoverage;
+  maskCoverage = NULL;
 
   if (imageSet)
     imageSet->RemoveOwnedBy(this);

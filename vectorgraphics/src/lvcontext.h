@@ -32,6 +32,7 @@ class lvPaint;
 class lvFont;
 class lvSampleBuffer;
 class lvDrawable;
+class lvMaskCoverage;
 class lvStripTessellator;
 
 // One weighted sample position of a pixel.
@@ -145,6 +146,10 @@ class VGContext : public lvHeapObject {
 
   lvDrawable* drawDrawable;  // holds one reference
   lvDrawable* readDrawable;  // holds one reference
+
+  // The coverage image of rendering into the mask, kept between operations
+  // (made on first use, remade when the surface's size or samples change).
+  lvMaskCoverage* maskCoverage;  // owned
 
  private:
   VGContext();

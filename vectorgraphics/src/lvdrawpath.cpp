@@ -1,6 +1,9 @@
 // The draw-path body and the software stroke.
 #include "lvdrawpath.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
@@ -71,6 +74,9 @@ struct StrokeSettings {
 
   void Stroke(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
     path->Stroke(m, r, dash, phase, reset, width, cap, join, miter);
+  }
+  void StrokeFlattened(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
+    path->StrokeFlattened(m, r, dash, phase, reset, width, cap, join, miter);
   }
   bool CacheValid(const lvPath* path, lvNumber key) const {
     return path->IsStrokeCacheValid(width, cap, join, miter, dash, phase, storedReset, key);
@@ -285,33 +291,106 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
   return true;
 }
 
+namespace {
+
+// The pixels the pieces of a stroke can reach, from the box of the path's
+// flattened vertices: every piece point lies within half the width of a
+// vertex or of a point between two, times the square root of two at a
+// square cap and at most the miter limit plus one at a mitred join. The box
+// grown by that, mapped through the matrix, widened by two pixels for the
+// rounding of the pieces' points and clipped to the surface.
+lvRect StrokeReach(const lvPath* path, const lvMatrix3& m, const StrokeSettings& settings,
+                   int width, int height) {
+  lvNumber x0, y0, x1, y1;
+  path->FlattenedBounds(&x0, &y0, &x1, &y1);
+  if (x0 > x1 || y0 > y1)
+    return lvRect();
+  // An estimate only: doubles are exact enough, and a piece beyond it is
+  // caught by the caller.
+  auto real = [](lvNumber n) { return static_cast<double>(n.Raw()) / 65536.0; };
+  const double factor =
+      settings.join == VG_JOIN_MITER ? std::max(1.5, real(settings.miter) + 1.0) : 1.5;
+  const double reach = real(settings.width) * 0.5 * factor;
+  const double xs[2] = {real(x0) - reach, real(x1) + reach};
+  const double ys[2] = {real(y0) - reach, real(y1) + reach};
+  double left = 0, right = 0, bottom = 0, top = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double x = xs[i & 1], y = ys[i >> 1];
+    const double sx = real(m[0][0]) * x + real(m[0][1]) * y + real(m[0][2]);
+    const double sy = real(m[1][0]) * x + real(m[1][1]) * y + real(m[1][2]);
+    left = i == 0 ? sx : std::min(left, sx);
+    right = i == 0 ? sx : std::max(right, sx);
+    bottom = i == 0 ? sy : std::min(bottom, sy);
+    top = i == 0 ? sy : std::max(top, sy);
+  }
+  auto pixel = [](double v, int limit) {
+    return static_cast<int>(std::min(std::max(std::floor(v), 0.0), static_cast<double>(limit)));
+  };
+  const int px0 = pixel(left - 2.0, width), px1 = pixel(right + 3.0, width);
+  const int py0 = pixel(bottom - 2.0, height), py1 = pixel(top + 3.0, height);
+  return lvRect(px0, py0, px1 - px0, py1 - py0);
+}
+
+}  // namespace
+
 void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix) {
+  lvPixelPipeSpanSink shade(pipe);
+  lvDrawStrokeSoftware(ctx, width, height, samples, path, rasterizer, shade, matrix);
+}
+
+void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+                          lvRasterizer* rasterizer, lvRasterSpanSink& shade,
+                          const lvMatrix3& matrix) {
   DEBUGCHK(ctx != NULL);
   DEBUGCHK(width >= 1 && height >= 1 && samples >= 1 && samples <= 32);
   if (!ctx || width < 1 || height < 1 || samples < 1 || samples > 32)
     return;
-  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  uint32_t* mask = lvNewArray<uint32_t>(pixels);
-  if (!mask)
-    return;  // no buffer, no stroke
-  for (size_t i = 0; i < pixels; ++i)
-    mask[i] = 0;
-  rasterizer->Setup(0, 0, width, height, VG_NON_ZERO, NULL, mask);
-  StrokeSettings(ctx).Stroke(path, matrix, rasterizer);
+  const StrokeSettings settings(ctx);
+  path->Flatten(matrix, settings.width);
+  // The sample masks of the pixels the stroke can reach; a piece that
+  // reaches further (the points' fixed-point arithmetic wrapped) is drawn
+  // again with the whole surface.
+  lvRect window = StrokeReach(path, matrix, settings, width, height);
+  uint32_t* mask = NULL;
+  uint32_t none = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const size_t words = static_cast<size_t>(window.width) * static_cast<size_t>(window.height);
+    mask = words != 0 ? lvNewArray<uint32_t>(words) : &none;
+    if (!mask)
+      return;  // no buffer, no stroke
+    for (size_t i = 0; i < words; ++i)
+      mask[i] = 0;
+    rasterizer->Setup(0, 0, width, height, VG_NON_ZERO, NULL, mask);
+    rasterizer->SetCoverageWindow(window.x, window.y, window.width, window.height);
+    settings.StrokeFlattened(path, matrix, rasterizer);
+    if (!rasterizer->CoverageWindowOverflowed())
+      break;
+    if (mask != &none)
+      lvDeleteArray(mask);
+    mask = NULL;
+    window = lvRect(0, 0, width, height);
+  }
   int x0, y0, x1, y1;
   rasterizer->GetDirtyRect(x0, y0, x1, y1);
   DEBUGCHK(0 <= x0 && x0 <= width);
   DEBUGCHK(0 <= y0 && y0 <= height);
   DEBUGCHK(0 <= x1 && x1 <= width);
   DEBUGCHK(0 <= y1 && y1 <= height);
+  // Words outside the window stayed 0: only the window's part is visited.
+  x0 = lvMax(x0, window.x);
+  y0 = lvMax(y0, window.y);
+  x1 = lvMin(x1, window.x + window.width);
+  y1 = lvMin(y1, window.y + window.height);
   const lvNumber total = lvNumber::FromInt(samples);
   for (int y = y0; y < y1; ++y) {
+    const uint32_t* row = mask + static_cast<size_t>(y - window.y) * window.width - window.x;
     for (int x = x0; x < x1; ++x) {
-      const uint32_t word = mask[static_cast<size_t>(y) * width + x];
+      const uint32_t word = row[x];
       if (word != 0)
-        pipe->ProcessPixel(x, y, lvNumber::FromInt(CountSamples(word, samples)) / total, word);
+        shade.CoverSpan(y, x, x + 1, lvNumber::FromInt(CountSamples(word, samples)) / total, word);
     }
   }
-  lvDeleteArray(mask);
+  if (mask != &none)
+    lvDeleteArray(mask);
 }

@@ -22,6 +22,7 @@ class VGContext;
 class lvPath;
 class lvPixelPipe;
 class lvRasterizer;
+class lvRasterSpanSink;
 
 // False only when no draw drawable is bound (nothing drawn, no error).
 bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
@@ -33,3 +34,10 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
 // samples. Nothing is drawn when the buffer cannot be had.
 void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix);
+// The same with the covered pixels handed to a sink instead of the pipe, one
+// pixel a span: (y, x, x + 1, coverage, sample mask), rows bottom to top and
+// each row left to right. The sample-mask buffer covers only the pixels the
+// stroke can reach.
+void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+                          lvRasterizer* rasterizer, lvRasterSpanSink& shade,
+                          const lvMatrix3& matrix);

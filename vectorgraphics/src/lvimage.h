@@ -34,6 +34,7 @@
 #include "lvrect.h"
 
 class lvMatrix3;
+class lvPixelConverter;
 struct VGEGLSurface;
 
 // Storage states: where the current pixels of an image live.
@@ -139,6 +140,27 @@ class lvImage : public lvHeapObject {
   void ReadMaskValue(lvNumber& out, int x, int y) const;
   void WriteMaskValue(int x, int y, lvNumber value);
 
+  // --- Runs of pixel words (lvimagerows.cpp), for bulk work that needs no
+  // colour per pixel. Coordinates as for ReadPixel; the caller keeps the run
+  // inside an image that has storage.
+  void ReadBitsRow(int x, int y, int count, uint32_t* out) const;
+  // Writes a run of pixel words and marks the pixels changed.
+  void WriteBitsRow(int x, int y, int count, const uint32_t* bits);
+  // Sets every pixel of the rectangle (clipped to the image) to one pixel
+  // word and marks the pixels changed; the GL texture cache is left alone.
+  void FillBits(int x, int y, int w, int h, uint32_t bits);
+  // Address of pixel (x, y) for writing, for pixels of whole bytes; NULL
+  // without storage. Whoever writes through it calls PixelsChanged after.
+  uint8_t* MutablePixelAddress(int x, int y) {
+    return data ? RowAddress(y) + static_cast<ptrdiff_t>(x + offsetX) * (format.bitsPerPixel / 8)
+                : NULL;
+  }
+  // Marks every mip chain over this storage stale (the pixels changed).
+  void PixelsChanged();
+  // Counts the changes of the pixels of this storage (any image over it):
+  // equal counts mean no pixel was written in between.
+  uint64_t GetStorageGeneration() const { return storageRoot->storageGeneration; }
+
   // --- Clears and copies.
   void Clear(const lvColor& c, int x, int y, int w, int h);
   void ClearSoftware(const lvColor& c, int x, int y, int w, int h);
@@ -151,6 +173,12 @@ class lvImage : public lvHeapObject {
   // Resolves a rectangle of a resolved-colour source into dst.
   static void ResolveRegion(lvImage* dst, const lvResolvedSource& source, int sx, int sy, int dx,
                             int dy, int w, int h);
+  // Converts the rectangle (w x h from (sx, sy) of src to (dx, dy) of dst,
+  // clipped already, both with storage) row by row through the converter of
+  // src's format to dst's: the bits ReadPixel, Convert and WritePixel give
+  // pixel by pixel. Within one storage it behaves as if through a temporary.
+  static void ConvertRect(lvImage* dst, const lvImage* src, lvPixelConverter& converter, int sx,
+                          int sy, int dx, int dy, int w, int h);
 
   // --- Storage residency (lvimageresidency.cpp). A surface image's current
   // pixels live either in its memory or in the current GL surface; these move
@@ -233,8 +261,11 @@ class lvImage : public lvHeapObject {
   uint8_t* RowAddress(int y) const;
   uint32_t ReadBits(int x, int y) const;
   void WriteBits(int x, int y, uint32_t bits);
-  // Marks every mip chain over this storage stale (the pixels changed).
-  void PixelsChanged();
+  // The order of a copy within one storage that reads every source pixel
+  // before it is overwritten: rows from the top when the copy moves up,
+  // columns from the right when it moves right along the same rows.
+  static void CopyOrder(const lvImage* dst, const lvImage* src, int sx, int sy, int dx, int dy,
+                        bool* rowsDown, bool* colsDown);
   void ReleaseMipmaps();
   // Residency helpers (lvimageresidency.cpp).
   void CopyToTexels(uint16_t* texels, int texelsPerRow) const;

@@ -2,6 +2,7 @@
 // resolve of a resolved-colour source into an image.
 #include "lvdebug.h"
 #include "lvimage.h"
+#include "lvpixelconvert.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ void lvImage::ClearSoftware(const lvColor& c, int x, int y, int w, int h) {
   lvColor value(c);
   value.Clamp();
   value.Convert(format.flags);
-  const uint32_t bits = value.Pack(format);
-  for (int row = region.y; row < region.y + region.height; ++row)
-    for (int col = region.x; col < region.x + region.width; ++col)
-      WriteBits(col, row, bits);
-  PixelsChanged();
+  FillBits(region.x, region.y, region.width, region.height, value.Pack(format));
   ReleaseTexture();
 }
 
@@ -105,6 +102,12 @@ void lvImage::CopyRegion(lvImage* dst, const lvImage* src, int sx, int sy, int d
     return;
   }
 
+  if (!dither) {
+    lvPixelConverter converter(src->format, df);
+    ConvertRect(dst, src, converter, sx, sy, dx, dy, w, h);
+    return;
+  }
+
   // Channel depths of the destination for the dither.
   int depth[4] = {df.rBits, df.gBits, df.bBits, df.aBits};
   if (df.lBits != 0) {
@@ -116,14 +119,8 @@ void lvImage::CopyRegion(lvImage* dst, const lvImage* src, int sx, int sy, int d
   // overwrites it: walk rows and columns away from the direction of the move,
   // as a block move does. Each pixel's result depends only on its own source
   // pixel and its place in the rectangle, so the order changes nothing else.
-  bool rowsDown = false;
-  bool colsDown = false;
-  if (dst->data == src->data) {
-    const int64_t moveY = static_cast<int64_t>(dy) + dst->offsetY - sy - src->offsetY;
-    const int64_t moveX = static_cast<int64_t>(dx) + dst->offsetX - sx - src->offsetX;
-    rowsDown = moveY > 0;
-    colsDown = moveY == 0 && moveX > 0;
-  }
+  bool rowsDown, colsDown;
+  CopyOrder(dst, src, sx, sy, dx, dy, &rowsDown, &colsDown);
 
   lvColor c;
   for (int jj = 0; jj < h; ++jj) {
@@ -132,17 +129,15 @@ void lvImage::CopyRegion(lvImage* dst, const lvImage* src, int sx, int sy, int d
       const int i = colsDown ? w - 1 - ii : ii;
       src->ReadPixel(sx + i, sy + j, c);
       c.Convert(df.flags);
-      if (dither) {
-        const lvNumber t = lvNumber::FromRaw(kDitherMatrix[j & 3][i & 3] << 12);
-        if (depth[0])
-          c.r = lvDitherChannel(c.r, depth[0], t);
-        if (depth[1])
-          c.g = lvDitherChannel(c.g, depth[1], t);
-        if (depth[2])
-          c.b = lvDitherChannel(c.b, depth[2], t);
-        if (depth[3])
-          c.a = lvDitherChannel(c.a, depth[3], t);
-      }
+      const lvNumber t = lvNumber::FromRaw(kDitherMatrix[j & 3][i & 3] << 12);
+      if (depth[0])
+        c.r = lvDitherChannel(c.r, depth[0], t);
+      if (depth[1])
+        c.g = lvDitherChannel(c.g, depth[1], t);
+      if (depth[2])
+        c.b = lvDitherChannel(c.b, depth[2], t);
+      if (depth[3])
+        c.a = lvDitherChannel(c.a, depth[3], t);
       dst->WriteBits(dx + i, dy + j, c.Pack(df));
     }
   }

@@ -13,6 +13,7 @@
 #include "lvcontext.h"
 #include "lvdebug.h"
 #include "lvimage.h"
+#include "lvpixelconvert.h"
 
 namespace {
 
@@ -265,22 +266,39 @@ bool lvImage::ReadPixelsGL(const lvImage* surfaceImage, lvImage* dst, int sx, in
                  dst->height);
   if (w < 1 || h < 1)
     return true;
+  const lvGLTransferFormat t = lvChooseGLTransferFormat(surfaceImage->format);
+  lvPixelConverter converter(surfaceImage->format, dst->format);
+  // Straight into dst when its rows take the pixels as GL hands them out:
+  // the same bits, and rows of exactly w pixels one after another (an even
+  // w, so that no row alignment can pad them).
+  if (converter.GetForm() == lvPixelConverter::kCopy && dst->data != NULL &&
+      dst->format.bitsPerPixel == 16 && dst->stride == 2 * w && w % 2 == 0) {
+    glFinish();
+    glReadPixels(sx, sy, w, h, t.format, t.type, dst->RowAddress(dy) + 2 * (dx + dst->offsetX));
+    dst->PixelsChanged();
+    return true;
+  }
   // Four bytes a pixel leave room for any 16-bit transfer the platform pads.
   uint16_t* buffer = new (lvHeap) uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 2];
   if (buffer == NULL) {
     DEBUGCHK(false);
     return false;
   }
-  const lvGLTransferFormat t = lvChooseGLTransferFormat(surfaceImage->format);
   glFinish();
   glReadPixels(sx, sy, w, h, t.format, t.type, buffer);
-  const int dstFlags = dst->format.flags;
-  lvColor c;
-  for (int j = 0; j < w; ++j) {
-    for (int k = 0; k < h; ++k) {
-      c.Unpack(buffer[static_cast<size_t>(k) * w + j], surfaceImage->format);
-      c.Convert(dstFlags);
-      dst->WritePixel(dx + j, dy + k, c);
+  lvImage* pixels = WrapMemory(surfaceImage->format, w, h, 2 * w, buffer);
+  if (pixels != NULL) {
+    ConvertRect(dst, pixels, converter, 0, 0, dx, dy, w, h);
+    delete pixels;
+  } else {
+    const int dstFlags = dst->format.flags;
+    lvColor c;
+    for (int j = 0; j < w; ++j) {
+      for (int k = 0; k < h; ++k) {
+        c.Unpack(buffer[static_cast<size_t>(k) * w + j], surfaceImage->format);
+        c.Convert(dstFlags);
+        dst->WritePixel(dx + j, dy + k, c);
+      }
     }
   }
   lvDeleteArray(buffer);

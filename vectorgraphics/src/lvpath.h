@@ -135,6 +135,20 @@ class lvPath : public lvHeapObject {
   void Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
               const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase, bool dashPhaseReset,
               lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit);
+  // Stroke without the flattening: the vertices of Flatten(matrix, lineWidth),
+  // made just before, are walked as they are.
+  void StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+                       const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                       bool dashPhaseReset, lvNumber lineWidth, int capStyle, int joinStyle,
+                       lvNumber miterLimit);
+  // The box of the flattened vertices (user coordinates), after Flatten;
+  // inverted (min above max) when there are none.
+  void FlattenedBounds(lvNumber* x0, lvNumber* y0, lvNumber* x1, lvNumber* y1) const {
+    *x0 = minX;
+    *y0 = minY;
+    *x1 = maxX;
+    *y1 = maxY;
+  }
   void StrokeBody(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& from,
                   const lvStrokeVertex& to, lvNumber lineWidth);
   void StrokeCap(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& v,

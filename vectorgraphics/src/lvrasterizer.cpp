@@ -28,6 +28,8 @@ lvRasterizer::lvRasterizer()
       pipe(NULL),
       coverageBuffer(NULL),
       textureEnvModulate(false),
+      coverageOverflow(false),
+      perPixelSweep(false),
       edgeBox(lvNumberRangeBox()) {
   glMatrix.SetIdentity();
   ResetBounds();
@@ -134,11 +136,17 @@ void lvRasterizer::Setup(int x, int y, int width, int height, int rule, lvPixelP
   if (pixelPipe)
     pipe = pixelPipe;
   coverageBuffer = coverage;
+  coverageWindow = lvRect(x, y, width, height);
+  coverageOverflow = false;
   // Empty and inverted, so that the first visited rectangle sets it.
   dirtyMinX = x + width;
   dirtyMinY = y + height;
   dirtyMaxX = x;
   dirtyMaxY = y;
+}
+
+void lvRasterizer::SetCoverageWindow(int x, int y, int width, int height) {
+  coverageWindow = lvRect(x, y, width, height);
 }
 
 void lvRasterizer::SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix) {

@@ -78,6 +78,16 @@ class lvRasterSpanSink {
   ~lvRasterSpanSink() {}
 };
 
+// The shading sink: every pixel of a span goes through the pixel pipe.
+class lvPixelPipeSpanSink : public lvRasterSpanSink {
+ public:
+  explicit lvPixelPipeSpanSink(lvPixelPipe* shading) : pipe(shading) {}
+  void CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) override;
+
+ private:
+  lvPixelPipe* pipe;
+};
+
 // Each edge list holds fewer elements than this.
 enum { LV_MAX_RASTER_EDGES = 0x80000 };
 
@@ -113,6 +123,13 @@ class lvRasterizer {
   // dirty rectangle.
   void Setup(int x, int y, int width, int height, int rule, lvPixelPipe* pixelPipe,
              uint32_t* coverage);
+  // Coverage mode with a buffer that holds only the window (x, y, width,
+  // height) of the viewport, in rows of `width` words from (x, y): spans are
+  // written as before where they fall inside it, and one that reaches outside
+  // is not written but recorded (CoverageWindowOverflowed). Setup resets the
+  // window to the whole viewport.
+  void SetCoverageWindow(int x, int y, int width, int height);
+  bool CoverageWindowOverflowed() const { return coverageOverflow; }
   // A strip built elsewhere, with the matrix GL is to apply; not owned.
   void SetGeometry(int32_t* vertices, int count, const lvMatrix3& matrix);
   // Draws: the GL route when the current context's useGL is set, else the
@@ -184,7 +201,13 @@ class lvRasterizer {
   lvPixelPipe* pipe;         // not owned
   uint32_t* coverageBuffer;  // not owned
   bool textureEnvModulate;   // set by the GL renderer: GL_MODULATE or GL_REPLACE
-  lvEdgeBox edgeBox;         // where AddEdgeWide clamps edges to
+  lvRect coverageWindow;     // the part of the viewport coverageBuffer holds
+  bool coverageOverflow;     // a span reached outside coverageWindow
+  // The sweep evaluates every sample at each pixel it visits instead of
+  // sweeping sample rows: the reference the sample sweep matches span for
+  // span; off unless set.
+  bool perPixelSweep;
+  lvEdgeBox edgeBox;  // where AddEdgeWide clamps edges to
 
  private:
   void ResetBounds();
@@ -195,4 +218,33 @@ class lvRasterizer {
   void CollectActiveEdges(int y, lvArray2<lvRasterActiveEdge>& active) const;
   void SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActiveEdge>& active,
                 const lvArray2<lvScissorEdge>& rowScissor, lvRasterSpanSink& sink) const;
+
+  // The sample sweep (lvrastersweep.cpp) and its working memory, made once
+  // per CoverSpans.
+  struct SampleCrossing {
+    int64_t x;  // from this pixel on the sample lies on or right of the edge
+    int direction;
+  };
+  struct SampleSweepScratch {
+    bool Reserve(int edgeCount, int64_t rowWidth);
+    lvArray2<int> order;       // edges by their lower end
+    lvArray2<int> candidates;  // edges that may meet the band, in last row's x order
+    lvArray2<lvRasterActiveEdge> active;
+    lvArray2<double> slopes;   // per active edge: x per y
+    lvArray2<double> centres;  // per active edge: its pixel position at the row centre
+    lvArray2<SampleCrossing> crossings;
+    lvArray2<uint32_t> masks;  // per pixel of the row: flips, then sample masks
+    int32_t weights[4][256];   // raw weight sums of each byte of a sample mask
+    int candidateCount;
+    int nextEdge;
+  };
+  bool CanSweepBySamples() const;
+  void FillWeightTables(SampleSweepScratch& scratch) const;
+  void SortEdgesByStart(SampleSweepScratch& scratch) const;
+  int CollectActiveEdgesFrom(int y, SampleSweepScratch& scratch) const;
+  void SampleMasks(int y, int64_t x0, int64_t x1, const lvRasterActiveEdge* active, int count,
+                   SampleSweepScratch& scratch) const;
+  void SweepRowBySamples(int y, int x0, int x1, const lvRasterActiveEdge* active, int count,
+                         const lvArray2<lvScissorEdge>& rowScissor, lvRasterSpanSink& sink,
+                         SampleSweepScratch& scratch) const;
 };

@@ -1,5 +1,6 @@
 // lvSampleBuffer: construction, sample and coverage access, clears (GL and
-// memory, with or without scissor rectangles), copies in, mask operations.
+// memory, with or without scissor rectangles), copies in. The mask operations
+// are in lvsamplebuffer_mask.cpp.
 #include "lvsamplebuffer.h"
 
 #include <VG/openvg.h>
@@ -8,6 +9,7 @@
 #include "lvcontext.h"
 #include "lvdebug.h"
 #include "lvimageresidency.h"
+#include "lvpixelconvert.h"
 #include "lvscissor.h"
 
 namespace {
@@ -47,7 +49,9 @@ lvSampleBuffer::lvSampleBuffer(int bufferWidth, int bufferHeight, int bufferSamp
       height(bufferHeight),
       samples(bufferSamples),
       refCount(0),
-      image(bufferImage) {
+      image(bufferImage),
+      knownZeroValid(false),
+      knownZeroGeneration(0) {
   image->AddRef();
 }
 
@@ -164,6 +168,20 @@ void lvSampleBuffer::WriteCoverageBits(int x, int y, unsigned int bits) {
   DEBUGCHK(samples >= 2);
   for (int s = 0; s < samples; ++s)
     image->WriteMaskValue(x * samples + s, y, (bits >> s) & 1u ? lvNumber::One : lvNumber::Zero);
+}
+
+void lvSampleBuffer::ResolveInto(lvImage* dst, int sx, int sy, int dx, int dy, int w, int h) const {
+  if (samples != 1 || !image->HasStorage() || !dst->HasStorage() || dst->Overlaps(image) || w < 1 ||
+      h < 1) {
+    lvImage::ResolveRegion(dst, AsResolvedSource(), sx, sy, dx, dy, w, h);
+    return;
+  }
+  // One sample: the resolved colour of a pixel is the pixel itself.
+  lvClipCopyRect(sx, sy, dx, dy, w, h, width, height, dst->GetWidth(), dst->GetHeight());
+  if (w < 1 || h < 1)
+    return;
+  lvPixelConverter converter(GetFormat(), dst->GetFormat());
+  lvImage::ConvertRect(dst, image, converter, sx, sy, dx, dy, w, h);
 }
 
 lvResolvedSource lvSampleBuffer::AsResolvedSource() const {
@@ -300,6 +318,17 @@ bool lvSampleBuffer::SetPixelsScissored(const lvImage* src, int sx, int sy, int 
   lvScissorSweep sweep;
   if (!sweep.Build(rects))
     return false;
+  if (samples == 1 && image->HasStorage() && src->HasStorage() && !image->Overlaps(src)) {
+    // One sample: each covered run is a run of pixels, converted whole.
+    lvPixelConverter converter(src->GetFormat(), GetFormat());
+    for (int row = dy + h - 1; row >= dy; --row) {
+      sweep.ForEachSpan(row, dx, dx + w, [&](int left, int right) {
+        lvImage::ConvertRect(image, src, converter, sx + (left - dx), sy + (row - dy), left, row,
+                             right - left, 1);
+      });
+    }
+    return true;
+  }
   const int flags = GetFormat().flags;
   lvColor c;
   SweepRect(sweep, dx, dy, w, h, [&](int col, int row) {
@@ -364,116 +393,4 @@ bool lvSampleBuffer::CopyPixelsScissored(const lvSampleBuffer* src, int sx, int 
       WriteSample(col, row, s, temp[base + s]);
   });
   return true;
-}
-
-// ---------------------------------------------------------------------------
-// Mask operations.
-
-void lvSampleBuffer::FillMask(int operation, int x, int y, int w, int h) {
-  lvRect region(x, y, w, h);
-  region.Intersect(lvRect(0, 0, width, height));
-  const bool fill = operation == VG_FILL_MASK;
-  const unsigned int allBits = (1u << samples) - 1u;
-  for (int row = region.y; row < region.y + region.height; ++row) {
-    for (int col = region.x; col < region.x + region.width; ++col) {
-      if (samples == 1)
-        WriteCoverage(col, row, fill ? lvNumber::One : lvNumber::Zero);
-      else
-        WriteCoverageBits(col, row, fill ? allBits : 0u);
-    }
-  }
-}
-
-void lvSampleBuffer::CombineCoverage(int operation, int x, int y, lvNumber m) {
-  const lvNumber one = lvNumber::One;
-  if (operation == VG_SET_MASK) {
-    WriteCoverage(x, y, m);
-    return;
-  }
-  const lvNumber c = ReadCoverage(x, y);
-  switch (operation) {
-    case VG_UNION_MASK:
-      WriteCoverage(x, y, one - (one - c) * (one - m));
-      return;
-    case VG_INTERSECT_MASK:
-      WriteCoverage(x, y, m * c);
-      return;
-    default:
-      DEBUGCHK(operation == VG_SUBTRACT_MASK);
-      WriteCoverage(x, y, c * (one - m));
-      return;
-  }
-}
-
-void lvSampleBuffer::CombineBits(int operation, int x, int y, unsigned int m) {
-  if (operation == VG_SET_MASK) {
-    WriteCoverageBits(x, y, m);
-    return;
-  }
-  const unsigned int c = ReadCoverageBits(x, y);
-  switch (operation) {
-    case VG_UNION_MASK:
-      WriteCoverageBits(x, y, c | m);
-      return;
-    case VG_INTERSECT_MASK:
-      WriteCoverageBits(x, y, c & m);
-      return;
-    default:
-      DEBUGCHK(operation == VG_SUBTRACT_MASK);
-      WriteCoverageBits(x, y, c & ~m);
-      return;
-  }
-}
-
-void lvSampleBuffer::MaskFromImage(const lvImage* src, int operation, int x, int y, int w, int h) {
-  DEBUGCHK(w >= 1 && h >= 1);
-  if (w < 1 || h < 1)
-    return;
-  if (operation == VG_CLEAR_MASK || operation == VG_FILL_MASK) {
-    FillMask(operation, x, y, w, h);
-    return;
-  }
-  DEBUGCHK(src != NULL);
-  if (src == NULL)
-    return;
-  int sx = 0, sy = 0, dx = x, dy = y;
-  lvClipCopyRect(sx, sy, dx, dy, w, h, src->GetWidth(), src->GetHeight(), width, height);
-  const unsigned int allBits = (1u << samples) - 1u;
-  lvNumber m;
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      src->ReadMaskValue(m, sx + i, sy + j);
-      if (samples == 1)
-        CombineCoverage(operation, dx + i, dy + j, m);
-      else
-        CombineBits(operation, dx + i, dy + j, m > lvNumber::Half ? allBits : 0u);
-    }
-  }
-}
-
-void lvSampleBuffer::MaskFromLayer(const lvSampleBuffer* src, int operation, int x, int y, int w,
-                                   int h) {
-  DEBUGCHK(w >= 1 && h >= 1);
-  if (w < 1 || h < 1)
-    return;
-  if (operation == VG_CLEAR_MASK || operation == VG_FILL_MASK) {
-    FillMask(operation, x, y, w, h);
-    return;
-  }
-  DEBUGCHK(src != NULL);
-  if (src == NULL)
-    return;
-  DEBUGCHK(src->samples == samples);
-  if (src->samples != samples)
-    return;
-  int sx = 0, sy = 0, dx = x, dy = y;
-  lvClipCopyRect(sx, sy, dx, dy, w, h, src->width, src->height, width, height);
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      if (samples == 1)
-        CombineCoverage(operation, dx + i, dy + j, src->ReadCoverage(sx + i, sy + j));
-      else
-        CombineBits(operation, dx + i, dy + j, src->ReadCoverageBits(sx + i, sy + j));
-    }
-  }
 }

@@ -63,6 +63,9 @@ class lvSampleBuffer : public lvHeapObject {
   void WriteCoverageBits(int x, int y, unsigned int bits);
   // The buffer as the resolved-colour source that lvImage::ResolveRegion reads.
   lvResolvedSource AsResolvedSource() const;
+  // Resolves a rectangle of the buffer into dst, as lvImage::ResolveRegion
+  // of AsResolvedSource does (one-sample buffers row by row).
+  void ResolveInto(lvImage* dst, int sx, int sy, int dx, int dy, int w, int h) const;
 
   // --- Clears. Regions are clipped to the buffer; GL clears draw into the
   // current GL surface, which must be this buffer's.
@@ -89,18 +92,47 @@ class lvSampleBuffer : public lvHeapObject {
   // (x, y, w, h); the source's (0, 0) lands on (x, y).
   void MaskFromImage(const lvImage* src, int operation, int x, int y, int w, int h);
   void MaskFromLayer(const lvSampleBuffer* src, int operation, int x, int y, int w, int h);
+  // MaskFromLayer for a source that reads coverage 0 everywhere outside the
+  // rectangle `written` (source coordinates): the same result, with work in
+  // proportion to that rectangle rather than to the region.
+  void MaskFromSparseLayer(const lvSampleBuffer* src, int operation, int x, int y, int w, int h,
+                           const lvRect& written);
 
  private:
   lvSampleBuffer(int bufferWidth, int bufferHeight, int bufferSamples, lvImage* bufferImage);
   static bool IsValidSize(int width, int height, int samples);
   static lvSampleBuffer* Adopt(lvImage* image, int width, int height, int samples);
   void FillMask(int operation, int x, int y, int w, int h);
+  // The start of both mask operations: an empty region, CLEAR and FILL (done
+  // here) and a missing source need nothing more.
+  bool DoneWithoutSource(bool hasSource, int operation, int x, int y, int w, int h);
+  // Every sample of the pixels of the region (inside the buffer) set to the
+  // coverage v.
+  void FillCoverage(const lvRect& region, lvNumber v);
   void CombineCoverage(int operation, int x, int y, lvNumber m);
   void CombineBits(int operation, int x, int y, unsigned int m);
+  // The combine of a clipped rectangle: w x h pixels from (sx, sy) of the
+  // source onto (dx, dy) of this buffer.
+  void CombineLayerRect(const lvSampleBuffer* src, int operation, int sx, int sy, int dx, int dy,
+                        int w, int h);
+  void CombineImageRect(const lvImage* src, int operation, int sx, int sy, int dx, int dy, int w,
+                        int h);
+  // Coverage 0 over the region outside the hole.
+  void ZeroAround(const lvRect& region, const lvRect& hole);
+  // One-sample byte-alpha rows through the operation's table; false (nothing
+  // written) when the buffers do not qualify.
+  bool CombineByteRows(const lvImage* src, int operation, int sx, int sy, int dx, int dy, int w,
+                       int h);
 
   int width;
   int height;
   int samples;
   int refCount;
   lvImage* image;
+  // What MaskFromSparseLayer learnt: every pixel outside knownZero reads
+  // coverage 0, for as long as the image's storage generation is still
+  // knownZeroGeneration.
+  bool knownZeroValid;
+  lvRect knownZero;
+  uint64_t knownZeroGeneration;
 };

@@ -263,6 +263,14 @@ void lvPath::Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
   DEBUGCHK(lineWidth >= lvNumber::Zero);
   DEBUGCHK(miterLimit >= lvNumber::One);
   Flatten(matrix, lineWidth);
+  StrokeFlattened(matrix, rasterizer, dashPattern, dashPhase, dashPhaseReset, lineWidth, capStyle,
+                  joinStyle, miterLimit);
+}
+
+void lvPath::StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+                             const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
+                             bool dashPhaseReset, lvNumber lineWidth, int capStyle, int joinStyle,
+                             lvNumber miterLimit) {
   if (vertices.Size() == 0)
     return;
   lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
