@@ -47,19 +47,6 @@ PathData CubicCircle() {
   return p;
 }
 
-PathScene CurveScene(const std::string& name, int width, int height, std::vector<DrawnPath> paths,
-                     const Matrix& matrix, VGBlendMode blend = VG_BLEND_SRC_OVER) {
-  PathScene s;
-  s.name = name;
-  s.width = width;
-  s.height = height;
-  s.paths = std::move(paths);
-  s.matrix = matrix;
-  s.reference = true;
-  s.blend = blend;
-  return s;
-}
-
 class CurveParityTest : public PathParityTest {};
 
 // Arc circles match point sampling of the exact circle: radius 100 from
@@ -68,13 +55,13 @@ class CurveParityTest : public PathParityTest {};
 // flatten in surface units as finely as plain blending.
 TEST_F(CurveParityTest, CirclesMatchTheExactCircle) {
   const Pictures large =
-      Check(CurveScene("vguEllipse radius 100", 240, 320, {Ellipse(120, 160, 200, 200)}, Matrix()));
+      Check(MakeScene("vguEllipse radius 100", 240, 320, {Ellipse(120, 160, 200, 200)}, Matrix()));
   const double area = M_PI * 100 * 100;
   EXPECT_NEAR(large.gl.CountNot(kBlack), area, 0.005 * area);
   EXPECT_NEAR(large.software.CountNot(kBlack), area, 0.005 * area);
   const Matrix at25 = Matrix::Translate(32, 32) * Matrix::Scale(25, 25);
   for (VGBlendMode blend : {VG_BLEND_SRC_OVER, VG_BLEND_LIGHTEN})
-    Check(CurveScene("radius 1 at scale 25", 64, 64, {Ellipse(0, 0, 2, 2)}, at25, blend));
+    Check(MakeScene("radius 1 at scale 25", 64, 64, {Ellipse(0, 0, 2, 2)}, at25, blend));
 }
 
 // The read-back branch (LIGHTEN) flattens like plain blending, for arcs
@@ -84,8 +71,8 @@ TEST_F(CurveParityTest, ReadBackBlendingFlattensLikePlainBlending) {
   const Matrix at25 = Matrix::Translate(32, 32) * Matrix::Scale(25, 25);
   const DrawnPath circles[] = {Ellipse(0, 0, 2, 2), DrawnPath::Fill(CubicCircle())};
   for (const DrawnPath& circle : circles) {
-    const Pictures plain = Check(CurveScene("plain", 64, 64, {circle}, at25));
-    const Pictures lighten = Check(CurveScene("lighten", 64, 64, {circle}, at25, VG_BLEND_LIGHTEN));
+    const Pictures plain = Check(MakeScene("plain", 64, 64, {circle}, at25));
+    const Pictures lighten = Check(MakeScene("lighten", 64, 64, {circle}, at25, VG_BLEND_LIGHTEN));
     EXPECT_NEAR(lighten.gl.CountNot(kBlack), plain.gl.CountNot(kBlack), 2);
   }
 }
@@ -95,8 +82,8 @@ TEST_F(CurveParityTest, ReadBackBlendingFlattensLikePlainBlending) {
 TEST_F(CurveParityTest, FarQuadraticAtASmallScale) {
   PathData quad;
   quad.Add(M, {20000, 0}).Add(VG_QUAD_TO_ABS, {22000, 4000, 24000, 0}).Add(Z, {});
-  Check(CurveScene("quadratic at 20000", 64, 16, {DrawnPath::Fill(quad)},
-                   Matrix::Translate(-20, 4) * Matrix::Scale(1.0 / 512, 1.0 / 512)));
+  Check(MakeScene("quadratic at 20000", 64, 16, {DrawnPath::Fill(quad)},
+                  Matrix::Translate(-20, 4) * Matrix::Scale(1.0 / 512, 1.0 / 512)));
 }
 
 // Closed shapes of quadratic and cubic segments in every form (absolute,
@@ -131,8 +118,8 @@ TEST_F(CurveParityTest, QuadraticAndCubicSegments) {
       p.Add(VG_QUAD_TO_REL,
             {float(n.Between(-20, 20)), float(n.Between(-20, 20)), float(x0 - y), float(y0 - z)});
       p.Add(Z, {});
-      Check(CurveScene("curves " + std::to_string(++k), 64, 64,
-                       {DrawnPath::Fill(p, shape % 2 ? VG_EVEN_ODD : VG_NON_ZERO)}, m));
+      Check(MakeScene("curves " + std::to_string(++k), 64, 64,
+                      {DrawnPath::Fill(p, shape % 2 ? VG_EVEN_ODD : VG_NON_ZERO)}, m));
     }
 }
 
@@ -159,27 +146,27 @@ TEST_F(CurveParityTest, ArcsOfEveryKind) {
   };
   const double c179 = 20 * cos(179 * M_PI / 180), s179 = 20 * sin(179 * M_PI / 180);
   const PathScene cases[] = {
-      CurveScene("four commands", 64, 64,
-                 {slice(VG_SCCWARC_TO_ABS, 12, 8, 30, 6, 6, 20, 14),
-                  slice(VG_SCWARC_TO_ABS, 12, 8, 30, 40, 6, 54, 14),
-                  slice(VG_LCCWARC_TO_ABS, 9, 6, -20, 10, 40, 20, 44),
-                  slice(VG_LCWARC_TO_ABS, 9, 6, -20, 42, 40, 52, 44)},
-                 Matrix()),
-      CurveScene("near a half turn", 64, 64,
-                 {slice(VG_SCCWARC_TO_ABS, 20, 20, 0, 20, 0, float(c179), float(s179)),
-                  slice(VG_LCCWARC_TO_ABS, 20, 20, 0, 20, 0, float(c179), float(-s179))},
-                 Matrix::Translate(32, 32)),
-      CurveScene("nearly flat at scale 6, on bars", 64, 32,
-                 {slab(VG_SCWARC_TO_ABS, 1000, 0, 0, 8), slab(VG_SCCWARC_TO_ABS, 100, 0, 3, 1)},
-                 Matrix::Translate(8, 4) * Matrix::Scale(6, 6)),
-      CurveScene("radii too small", 64, 64,
-                 {slice(VG_SCCWARC_TO_ABS, 1, 1, 0, 4, 32, 60, 32),
-                  slice(VG_LCWARC_TO_ABS, 0.5f, 2, 45, 20, 40, 44, 56)},
-                 Matrix()),
-      CurveScene("vgu shapes sheared", 96, 96,
-                 {Ellipse(30, 30, 40, 24), RoundRect(50, 50, 40, 30, 16, 10),
-                  RoundRect(10, 60, 30, 30, 40, 6)},
-                 Matrix::Translate(-10, 0) * Matrix::Shear(0.25, 0.1)),
+      MakeScene("four commands", 64, 64,
+                {slice(VG_SCCWARC_TO_ABS, 12, 8, 30, 6, 6, 20, 14),
+                 slice(VG_SCWARC_TO_ABS, 12, 8, 30, 40, 6, 54, 14),
+                 slice(VG_LCCWARC_TO_ABS, 9, 6, -20, 10, 40, 20, 44),
+                 slice(VG_LCWARC_TO_ABS, 9, 6, -20, 42, 40, 52, 44)},
+                Matrix()),
+      MakeScene("near a half turn", 64, 64,
+                {slice(VG_SCCWARC_TO_ABS, 20, 20, 0, 20, 0, float(c179), float(s179)),
+                 slice(VG_LCCWARC_TO_ABS, 20, 20, 0, 20, 0, float(c179), float(-s179))},
+                Matrix::Translate(32, 32)),
+      MakeScene("nearly flat at scale 6, on bars", 64, 32,
+                {slab(VG_SCWARC_TO_ABS, 1000, 0, 0, 8), slab(VG_SCCWARC_TO_ABS, 100, 0, 3, 1)},
+                Matrix::Translate(8, 4) * Matrix::Scale(6, 6)),
+      MakeScene("radii too small", 64, 64,
+                {slice(VG_SCCWARC_TO_ABS, 1, 1, 0, 4, 32, 60, 32),
+                 slice(VG_LCWARC_TO_ABS, 0.5f, 2, 45, 20, 40, 44, 56)},
+                Matrix()),
+      MakeScene("vgu shapes sheared", 96, 96,
+                {Ellipse(30, 30, 40, 24), RoundRect(50, 50, 40, 30, 16, 10),
+                 RoundRect(10, 60, 30, 30, 40, 6)},
+                Matrix::Translate(-10, 0) * Matrix::Shear(0.25, 0.1)),
   };
   for (const PathScene& s : cases)
     Check(s);
@@ -190,36 +177,31 @@ TEST_F(CurveParityTest, ArcsOfEveryKind) {
 // singular matrix, draws at 25 what a first draw at 25 draws.
 TEST_F(CurveParityTest, CachedStripsAtOtherScalesDrawAsFreshOnes) {
   const Matrix big = Matrix::Translate(32, 32) * Matrix::Scale(25, 25);
-  const Matrix earlier[] = {Matrix::Translate(32, 32) * Matrix::Scale(0.1, 0.1),
-                            Matrix::Scale(0, 0)};
-  const Scene fresh = [&big]() {
-    SetColorPaint(1, 1, 1);
-    VGPath p = vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
-                            VG_PATH_CAPABILITY_ALL);
-    vguEllipse(p, 0, 0, 2, 2);
-    LoadMatrix(big);
-    vgDrawPath(p, VG_FILL_PATH);
-    vgDestroyPath(p);
-  };
-  const Picture want = Draw(Route::kGL, 64, 64, fresh);
-  for (const Matrix& first : earlier) {
-    const Scene reused = [&big, &first]() {
+  // The circle drawn at 25, first at `earlier` when given (then cleared).
+  auto circle = [&big](const Matrix* earlier) {
+    return [&big, earlier]() {
       SetColorPaint(1, 1, 1);
       VGPath p = vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
                               VG_PATH_CAPABILITY_ALL);
       vguEllipse(p, 0, 0, 2, 2);
-      LoadMatrix(first);
-      vgDrawPath(p, VG_FILL_PATH);
-      const VGfloat black[4] = {0, 0, 0, 1};
-      vgSetfv(VG_CLEAR_COLOR, 4, black);
-      vgClear(0, 0, 64, 64);
+      if (earlier) {
+        LoadMatrix(*earlier);
+        vgDrawPath(p, VG_FILL_PATH);
+        const VGfloat black[4] = {0, 0, 0, 1};
+        vgSetfv(VG_CLEAR_COLOR, 4, black);
+        vgClear(0, 0, 64, 64);
+      }
       LoadMatrix(big);
       vgDrawPath(p, VG_FILL_PATH);
       vgDestroyPath(p);
     };
-    ExpectMatches(Draw(Route::kGL, 64, 64, reused), want, Allowance(64, 64),
+  };
+  const Picture want = Draw(Route::kGL, 64, 64, circle(nullptr));
+  const Matrix earlier[] = {Matrix::Translate(32, 32) * Matrix::Scale(0.1, 0.1),
+                            Matrix::Scale(0, 0)};
+  for (const Matrix& first : earlier)
+    ExpectMatches(Draw(Route::kGL, 64, 64, circle(&first)), want, Allowance(64, 64),
                   "the strip drawn again at a larger scale");
-  }
 }
 
 }  // namespace

@@ -15,13 +15,10 @@ using exact::PathData;
 // Scenes of filled paths under one rule.
 PathScene Filled(const std::string& name, int width, int height, const std::vector<PathData>& paths,
                  const Matrix& matrix, VGFillRule rule, bool reference) {
-  PathScene s;
-  s.name = name;
-  s.width = width;
-  s.height = height;
+  std::vector<DrawnPath> drawn;
   for (const PathData& p : paths)
-    s.paths.push_back(DrawnPath::Fill(p, rule));
-  s.matrix = matrix;
+    drawn.push_back(DrawnPath::Fill(p, rule));
+  PathScene s = MakeScene(name, width, height, std::move(drawn), matrix);
   s.reference = reference;
   return s;
 }

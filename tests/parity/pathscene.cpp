@@ -75,6 +75,19 @@ void PathScene::Draw() const {
     p.Draw();
 }
 
+PathScene MakeScene(const std::string& name, int width, int height, std::vector<DrawnPath> paths,
+                    const exact::Matrix& matrix, VGBlendMode blend) {
+  PathScene s;
+  s.name = name;
+  s.width = width;
+  s.height = height;
+  s.paths = std::move(paths);
+  s.matrix = matrix;
+  s.reference = true;
+  s.blend = blend;
+  return s;
+}
+
 Pictures PathParityTest::Check(const PathScene& scene) {
   SCOPED_TRACE(scene.name);
   std::vector<exact::ShapePtr> shapes;

@@ -60,6 +60,10 @@ struct PathScene {
   void Draw() const;
 };
 
+// A scene checked against the reference too.
+PathScene MakeScene(const std::string& name, int width, int height, std::vector<DrawnPath> paths,
+                    const exact::Matrix& matrix, VGBlendMode blend = VG_BLEND_SRC_OVER);
+
 class PathParityTest : public RouteParityTest {
  protected:
   Pictures Check(const PathScene& scene);

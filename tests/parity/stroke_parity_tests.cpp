@@ -24,15 +24,8 @@ StrokeStyle Style(double width, VGCapStyle cap, VGJoinStyle join, double miter =
 }
 
 PathScene Stroked(const std::string& name, int width, int height, std::vector<DrawnPath> paths,
-                  const Matrix& matrix, bool reference = true) {
-  PathScene s;
-  s.name = name;
-  s.width = width;
-  s.height = height;
-  s.paths = std::move(paths);
-  s.matrix = matrix;
-  s.reference = reference;
-  return s;
+                  const Matrix& matrix) {
+  return MakeScene(name, width, height, std::move(paths), matrix);
 }
 
 // An open zigzag with a sharp, a right and an obtuse turn, off the pixel
