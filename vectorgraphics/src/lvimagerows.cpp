@@ -9,6 +9,9 @@
 
 namespace {
 
+// Pixel words of 32 bits are the memory's bytes in the host's order here.
+const bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // A sub-byte pixel (1, 2 or 4 bits) replaced inside its byte.
 void PutSubByte(uint8_t* row, unsigned px, int bits, uint32_t value) {
   const int perByte = 8 / bits;
@@ -33,6 +36,10 @@ void lvImage::ReadBitsRow(int x, int y, int count, uint32_t* out) const {
   switch (format.bitsPerPixel) {
     case 32: {
       const uint8_t* p = row + 4 * static_cast<size_t>(px);
+      if (kLittleEndianHost) {
+        memcpy(out, p, static_cast<size_t>(count) * 4);
+        return;
+      }
       for (int i = 0; i < count; ++i, p += 4)
         out[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                  static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -70,6 +77,10 @@ void lvImage::WriteBitsRow(int x, int y, int count, const uint32_t* bits) {
   switch (format.bitsPerPixel) {
     case 32: {
       uint8_t* p = row + 4 * static_cast<size_t>(px);
+      if (kLittleEndianHost) {
+        memcpy(p, bits, static_cast<size_t>(count) * 4);
+        break;
+      }
       for (int i = 0; i < count; ++i, p += 4) {
         p[0] = static_cast<uint8_t>(bits[i]);
         p[1] = static_cast<uint8_t>(bits[i] >> 8);

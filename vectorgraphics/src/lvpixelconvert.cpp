@@ -26,7 +26,12 @@ bool ClampsOnReading(const lvPixelFormat& f) {
 }  // namespace
 
 lvPixelConverter::lvPixelConverter(const lvPixelFormat& source, const lvPixelFormat& target)
-    : from(source), to(target), form(kPerPixel), channelCount(0), constantBits(0) {
+    : from(source),
+      to(target),
+      form(kPerPixel),
+      channelCount(0),
+      constantBits(0),
+      tablesFull(false) {
   const int channelBits = from.rBits + from.gBits + from.bBits + from.aBits + from.lBits;
   if (SameLayout(from, to) && from.flags == to.flags && channelBits == from.bitsPerPixel &&
       !ClampsOnReading(from)) {
@@ -91,6 +96,36 @@ uint32_t lvPixelConverter::ConvertOne(uint32_t bits) const {
   return c.PackUnchecked(to);
 }
 
+void lvPixelConverter::FillTables() {
+  for (int k = 0; k < channelCount; ++k)
+    for (uint32_t level = 0; level <= channels[k].levels; ++level)
+      Entry(channels[k], level);
+  tablesFull = true;
+}
+
+void lvPixelConverter::ConvertThroughFullTables(const uint32_t* in, uint32_t* out,
+                                                int count) const {
+  if (channelCount == 0) {
+    for (int i = 0; i < count; ++i)
+      out[i] = constantBits;
+    return;
+  }
+  // Four lookups a word; the lookups past the channels in use are masked.
+  const Channel& c0 = channels[0];
+  const Channel& c1 = channelCount > 1 ? channels[1] : channels[0];
+  const Channel& c2 = channelCount > 2 ? channels[2] : channels[0];
+  const Channel& c3 = channelCount > 3 ? channels[3] : channels[0];
+  const uint32_t m1 = channelCount > 1 ? ~0u : 0u, m2 = channelCount > 2 ? ~0u : 0u,
+                 m3 = channelCount > 3 ? ~0u : 0u;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t v = in[i];
+    out[i] = constantBits | c0.table[(v >> c0.shift) & c0.levels] |
+             (c1.table[(v >> c1.shift) & c1.levels] & m1) |
+             (c2.table[(v >> c2.shift) & c2.levels] & m2) |
+             (c3.table[(v >> c3.shift) & c3.levels] & m3);
+  }
+}
+
 uint32_t lvPixelConverter::Entry(Channel& c, uint32_t level) {
   uint32_t& entry = c.table[level];
   if (entry == kUnfilled)
@@ -105,13 +140,19 @@ void lvPixelConverter::Convert(const uint32_t* in, uint32_t* out, int count) {
     return;
   }
   if (form == kChannelTables) {
-    for (int i = 0; i < count; ++i) {
-      const uint32_t v = in[i];
-      uint32_t bits = constantBits;
-      for (int k = 0; k < channelCount; ++k)
-        bits |= Entry(channels[k], (v >> channels[k].shift) & channels[k].levels);
-      out[i] = bits;
-    }
+    // A long run fills every table first and then looks up without tests.
+    if (!tablesFull && count >= kFillRun)
+      FillTables();
+    if (tablesFull)
+      ConvertThroughFullTables(in, out, count);
+    else
+      for (int i = 0; i < count; ++i) {
+        const uint32_t v = in[i];
+        uint32_t bits = constantBits;
+        for (int k = 0; k < channelCount; ++k)
+          bits |= Entry(channels[k], (v >> channels[k].shift) & channels[k].levels);
+        out[i] = bits;
+      }
     return;
   }
   // Runs of equal pixels are common (flat colours, cleared areas).

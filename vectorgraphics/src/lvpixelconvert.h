@@ -36,7 +36,7 @@ class lvPixelConverter {
   uint32_t Reference(uint32_t bits) const;
 
  private:
-  enum { kMaxChannels = 4 };
+  enum { kMaxChannels = 4, kFillRun = 128 };
   // One source channel and the target bits it decides.
   struct Channel {
     int shift;
@@ -47,6 +47,8 @@ class lvPixelConverter {
   void ChooseTables();
   void AddChannel(int bits, int shift, uint32_t feeds);
   uint32_t Entry(Channel& c, uint32_t level);
+  void FillTables();
+  void ConvertThroughFullTables(const uint32_t* in, uint32_t* out, int count) const;
   uint32_t ConvertOne(uint32_t bits) const;
 
   lvPixelFormat from;
@@ -55,5 +57,6 @@ class lvPixelConverter {
   int channelCount;
   Channel channels[kMaxChannels];
   uint32_t constantBits;  // target bits no source channel decides
+  bool tablesFull;        // every entry filled
   uint32_t storage[kMaxChannels][256];
 };

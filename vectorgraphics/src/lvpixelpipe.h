@@ -62,6 +62,9 @@ class lvPixelPipe {
   // Shades pixel (x, y) of the drawable: coverage in (0, 1], sampleMask the
   // drawable's samples that the shape covers (bit i for sample i).
   void ProcessPixel(int x, int y, lvNumber coverage, uint32_t sampleMask);
+  // ProcessPixel for each pixel of [x0, x1) of row y, left to right, with one
+  // coverage and sample mask; a flat colour's source is formed once.
+  void ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask);
 
   // Gradient parameter g and footprint f (the change of g per pixel step) of
   // the current paint at surface point (x, y).
@@ -103,6 +106,8 @@ class lvPixelPipe {
   void SourceColor(int x, int y, int destinationFlags, lvColor& s, lvNumber& ar, lvNumber& ag,
                    lvNumber& ab);
   lvColor PaintColor(int x, int y);
+  // Pixels x0 .. x1 - 1 of row y with the source colour of pixel x0.
+  void ShadeRun(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask);
   void WriteMultisample(int x, int y, uint32_t sampleMask, const lvColor& s, lvNumber ar,
                         lvNumber ag, lvNumber ab);
   void WriteSingleSample(int x, int y, lvNumber coverage, const lvColor& s, lvNumber ar,

@@ -92,6 +92,21 @@ lvColor lvPixelPipe::Blend(const lvColor& source, lvNumber ar, lvNumber ag, lvNu
 }
 
 void lvPixelPipe::ProcessPixel(int x, int y, lvNumber coverage, uint32_t sampleMask) {
+  ShadeRun(y, x, x + 1, coverage, sampleMask);
+}
+
+void lvPixelPipe::ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
+  // A flat colour without an image gives every pixel the same source colour.
+  if (paint == NULL || paint->type != VG_PAINT_TYPE_COLOR || image != NULL) {
+    for (int x = x0; x < x1; ++x)
+      ShadeRun(y, x, x + 1, coverage, sampleMask);
+    return;
+  }
+  if (x1 > x0)
+    ShadeRun(y, x0, x1, coverage, sampleMask);
+}
+
+void lvPixelPipe::ShadeRun(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
   DEBUGCHK_LINE(drawable != NULL, 1010);
   DEBUGCHK_LINE(sampleMask != 0, 1011);
   DEBUGCHK_LINE(coverage > lvNumber::Zero, 1012);
@@ -100,11 +115,14 @@ void lvPixelPipe::ProcessPixel(int x, int y, lvNumber coverage, uint32_t sampleM
   lvNumber ar;
   lvNumber ag;
   lvNumber ab;
-  SourceColor(x, y, destinationFlags, s, ar, ag, ab);
-  if (drawable->GetSamples() != 1)
-    WriteMultisample(x, y, sampleMask, s, ar, ag, ab);
-  else
-    WriteSingleSample(x, y, coverage, s, ar, ag, ab);
+  SourceColor(x0, y, destinationFlags, s, ar, ag, ab);
+  const bool multisample = drawable->GetSamples() != 1;
+  for (int x = x0; x < x1; ++x) {
+    if (multisample)
+      WriteMultisample(x, y, sampleMask, s, ar, ag, ab);
+    else
+      WriteSingleSample(x, y, coverage, s, ar, ag, ab);
+  }
 }
 
 void lvPixelPipe::WriteMultisample(int x, int y, uint32_t sampleMask, const lvColor& s, lvNumber ar,

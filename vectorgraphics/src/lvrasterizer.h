@@ -221,20 +221,16 @@ class lvRasterizer {
 
   // The sample sweep (lvrastersweep.cpp) and its working memory, made once
   // per CoverSpans.
-  struct SampleCrossing {
-    int64_t x;  // from this pixel on the sample lies on or right of the edge
-    int direction;
-  };
   struct SampleSweepScratch {
     bool Reserve(int edgeCount, int64_t rowWidth);
     lvArray2<int> order;       // edges by their lower end
     lvArray2<int> candidates;  // edges that may meet the band, in last row's x order
     lvArray2<lvRasterActiveEdge> active;
-    lvArray2<double> slopes;   // per active edge: x per y
-    lvArray2<double> centres;  // per active edge: its pixel position at the row centre
-    lvArray2<SampleCrossing> crossings;
-    lvArray2<uint32_t> masks;  // per pixel of the row: flips, then sample masks
-    int32_t weights[4][256];   // raw weight sums of each byte of a sample mask
+    lvArray2<double> slopes;      // per active edge: x per y
+    lvArray2<double> centres;     // per active edge: its pixel position at the row centre
+    lvArray2<int64_t> crossings;  // of one sample row: pixel << 2 | direction + 1
+    lvArray2<uint32_t> masks;     // per pixel of the row: flips, then sample masks
+    int32_t weights[4][256];      // raw weight sums of each byte of a sample mask
     int candidateCount;
     int nextEdge;
   };

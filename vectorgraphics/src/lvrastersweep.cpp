@@ -288,13 +288,6 @@ void lvRasterizer::CoverSpans(lvRasterSpanSink& sink) {
 
 namespace {
 
-// Where a sample row meets an edge: from pixel x on, the sample lies on or
-// right of it.
-struct SampleCrossing {
-  int64_t x;
-  int direction;
-};
-
 // The first pixel in [x0, x1] at which the sample (x * kOne + offset, sy)
 // lies on or right of the edge; x1 when none before it does. `at` is that
 // pixel position as a real number, estimated in doubles to far better than a
@@ -306,12 +299,13 @@ int64_t FirstPixelRightOf(const lvRasterActiveEdge& e, double at, int64_t sy, in
     return x0;
   if (at >= static_cast<double>(x1) + 0.5)
     return x1;
-  // The ceiling, from the truncation toward zero.
+  // The ceiling, from the truncation toward zero (without a branch: the
+  // comparison goes either way as often).
   int64_t x = static_cast<int64_t>(at);
-  if (static_cast<double>(x) < at)
-    ++x;
+  x += static_cast<double>(x) < at ? 1 : 0;
   const double gap = static_cast<double>(x) - at;
-  x = x < x0 ? x0 : (x > x1 ? x1 : x);
+  x = x < x0 ? x0 : x;
+  x = x > x1 ? x1 : x;
   if (gap < 1e-6 || gap > 1.0 - 1e-6) {
     const int64_t along = sy - e.p0.y.Raw();
     auto right = [&](int64_t px) {
@@ -363,7 +357,9 @@ void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, const lvRasterActi
                   static_cast<double>(sampleRow - e.p0.y.Raw()) * slopes[k]) *
                  toPixels;
   }
-  SampleCrossing* crossings = scratch.crossings.Data();
+  // Crossings as one word each: the pixel above two bits of direction + 1,
+  // so that sorting words sorts pixels.
+  int64_t* crossings = scratch.crossings.Data();
   for (int i = 0; i < sampleCount; ++i) {
     const int64_t sy = sampleRow + samples[i].y.Raw();
     const int64_t offset = kHalf + samples[i].x.Raw();
@@ -382,26 +378,27 @@ void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, const lvRasterActi
         continue;
       }
       // Non-zero: the crossings in x order; the active list is nearly so.
+      const int64_t word = ((from - x0) << 2) | (e.direction + 1);
       int j = n++;
-      while (j > 0 && crossings[j - 1].x > from) {
+      while (j > 0 && crossings[j - 1] > word) {
         crossings[j] = crossings[j - 1];
         --j;
       }
-      crossings[j].x = from;
-      crossings[j].direction = e.direction;
+      crossings[j] = word;
     }
+    // The sample flips where the winding, summed over the crossings at one
+    // pixel, turns inside or outside. Crossings at x1 flip the spare slot
+    // past the row, which nothing reads.
     int winding = 0;
-    bool inside = false;
-    for (int j = 0; j < n;) {
-      const int64_t at = crossings[j].x;
-      if (at >= x1)
-        break;
-      while (j < n && crossings[j].x == at)
-        winding += crossings[j++].direction;
-      if (((winding & windingMask) != 0) != inside) {
-        inside = !inside;
-        toggles[at - x0] ^= bit;
-      }
+    uint32_t inside = 0;
+    for (int j = 0; j < n; ++j) {
+      winding += static_cast<int>(crossings[j] & 3) - 1;
+      const int64_t at = crossings[j] >> 2;
+      if (j + 1 < n && (crossings[j + 1] >> 2) == at)
+        continue;
+      const uint32_t now = winding != 0 ? bit : 0u;
+      toggles[at] ^= now ^ inside;
+      inside = now;
     }
   }
   uint32_t mask = 0;
@@ -592,8 +589,7 @@ class CoverageBufferSink : public lvRasterSpanSink {
 }  // namespace
 
 void lvPixelPipeSpanSink::CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
-  for (int px = x0; px < x1; ++px)
-    pipe->ProcessPixel(px, y, coverage, sampleMask);
+  pipe->ProcessSpan(y, x0, x1, coverage, sampleMask);
 }
 
 void lvRasterizer::FillSoftware() {
