@@ -135,6 +135,9 @@ class lvRasterizer {
   // Draws: the GL route when the current context's useGL is set, else the
   // software route.
   void Fill();
+  // Whether an edge or a strip point could not be stored since the last
+  // call: the shape collected is then incomplete and is not to be drawn.
+  bool TakeOutOfMemory();
   // The pixels the software route visited since Setup (max exclusive).
   void GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const;
 
@@ -208,6 +211,7 @@ class lvRasterizer {
   // span; off unless set.
   bool perPixelSweep;
   lvEdgeBox edgeBox;  // where AddEdgeWide clamps edges to
+  bool outOfMemory;   // an edge or a strip point was lost (TakeOutOfMemory)
 
  private:
   void ResetBounds();
