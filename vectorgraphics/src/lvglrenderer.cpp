@@ -104,9 +104,10 @@ int TakeStencilSteps(lvDrawable* drawable, int count) {
 }
 
 // The stencil of one draw: the scissor marks and, while GL blends (unless
-// blending twice changes nothing), the marks of the pixels the strip touched, so that a strip whose
-// triangles overlap (a stroke crossing itself, its joins) blends each pixel once, as the one region
-// it is. Scissor marks take the draw's first value and touch marks the next.
+// blending twice changes nothing), the marks of the pixels the strip has
+// touched, so that a strip whose triangles overlap (a stroke crossing itself,
+// its joins) blends each pixel once, as the one region it is. Scissor marks
+// take the draw's first value and touch marks the next.
 void SetUpStencil(const lvGLDraw& draw) {
   const bool scissoring = draw.context->scissoring != 0;
   const bool singleTouch = draw.blending && !BlendsIdempotently(draw);
