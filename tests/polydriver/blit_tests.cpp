@@ -294,6 +294,51 @@ TEST_F(BlitTest, CopyRectsClipsAndCopiesWithoutConversion) {
   Destroy(target);
 }
 
+// The primary and the back buffer both show the window's buffer here, so a copy from
+// one to the other moves pixels within the same rows: it comes out as a move of the
+// whole block, whichever way the rectangles overlap.
+TEST_F(BlitTest, CopiesBetweenSurfacesShowingTheSamePixelsMoveTheBlock) {
+  PdHandle primary = NewSurface(PD_RESOURCE_PRIMARY, 0, 0, 0, 0);
+  ASSERT_NE(primary, nullptr);
+  // Rows 0-31 of the back buffer, from the top: row y holds the colour y * 0x0841.
+  auto rowColour = [](int y) { return static_cast<uint16_t>(y * 0x0841); };
+  auto paint = [&] {
+    PdLockSurfaceBlock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.resource = back;
+    lock.area.rect = {0, 0, 64, 32};
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    for (int y = 0; y < 32; ++y) {
+      const uint16_t colour = rowColour(y);
+      for (int x = 0; x < 64; ++x)
+        memcpy(static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize + 2 * x, &colour, 2);
+    }
+    PdResourceBlock unlock = {back, E_FAIL};
+    table.unlockSurface(&unlock);
+  };
+  const struct {
+    PdHandle from, to;
+    int32_t sourceTop, destinationTop;
+  } cases[] = {{back, primary, 0, 8}, {primary, back, 8, 0}, {back, primary, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceTop << " to " << c.destinationTop);
+    paint();
+    CommandBuffer copy;
+    copy.Record(3, 1).Handle(c.from).Rect(0, c.sourceTop, 64, c.sourceTop + 16).Handle(c.to);
+    copy.U32(0).U32(c.destinationTop);
+    ASSERT_EQ(Run(copy), S_OK);
+    std::vector<uint16_t> rows(64 * 32);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    glReadPixels(0, 0, 64, 32, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rows.data());  // bottom row first
+    for (int y = 0; y < 32; ++y) {
+      const bool moved = y >= c.destinationTop && y < c.destinationTop + 16;
+      const int want = moved ? y - c.destinationTop + c.sourceTop : y;
+      EXPECT_EQ(rows[(31 - y) * 64 + 10], rowColour(want)) << "row " << y;
+    }
+  }
+}
+
 TEST_F(BlitTest, ColourFillOnlyOnSurfaces) {
   PdHandle texture = Texture(D3DMFMT_A8R8G8B8, 3, 1);
   WriteRow(texture, {0, 0, 0});
