@@ -1,0 +1,67 @@
+// What the two software sweeps of the rasterizer share (lvrastersweep.cpp,
+// lvrastersamplesweep.cpp): the raw 16.16 constants and the scissor walk
+// that hands one row's spans to the sink.
+#pragma once
+
+#include <stdint.h>
+
+#include "lvarray2.h"
+#include "lvdebug.h"
+#include "lvnumber.h"
+#include "lvrasterizer.h"
+#include "lvscissor.h"
+
+namespace lvraster {
+
+const int64_t kOne = 0x10000;
+const int64_t kHalf = 0x8000;
+
+// The integer at or above a raw value.
+inline int64_t CeilToInt(int64_t raw) {
+  return (raw + (kOne - 1)) >> 16;
+}
+
+// The scissor walk of one row: each span is cut at the row's scissor edges
+// and the parts inside the scissor region go to the sink. The winding is
+// the sum of the directions of the edges at or left of the pixel.
+class RowScissorWalk {
+ public:
+  RowScissorWalk(bool scissoring, const lvArray2<lvScissorEdge>& edges, lvRasterSpanSink& to, int y)
+      : rowScissor(edges),
+        sink(to),
+        row(y),
+        clipped(scissoring),
+        winding(scissoring ? 0 : 1),
+        index(0) {}
+  void Emit(int64_t x, int64_t spanEnd, lvNumber coverage, uint32_t mask) {
+    if (!clipped) {
+      if (x < spanEnd)
+        sink.CoverSpan(row, static_cast<int>(x), static_cast<int>(spanEnd), coverage, mask);
+      return;
+    }
+    int64_t px = x;
+    while (px < spanEnd) {
+      while (index < rowScissor.Size() && rowScissor[index].x <= px) {
+        winding += rowScissor[index].direction;
+        ++index;
+      }
+      DEBUGCHK_LINE(winding >= 0, 3121);
+      int64_t runEnd = spanEnd;
+      if (index < rowScissor.Size() && rowScissor[index].x < runEnd)
+        runEnd = rowScissor[index].x;
+      if (winding != 0)
+        sink.CoverSpan(row, static_cast<int>(px), static_cast<int>(runEnd), coverage, mask);
+      px = runEnd;
+    }
+  }
+
+ private:
+  const lvArray2<lvScissorEdge>& rowScissor;
+  lvRasterSpanSink& sink;
+  int row;
+  bool clipped;
+  int winding;
+  int index;
+};
+
+}  // namespace lvraster
