@@ -176,3 +176,128 @@ TEST_F(SampleSweepTest, LimitCases) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stacked copies of one shape: windings that reach and pass what a byte
+// holds, with active edge counts on both sides of 256.
+TEST_F(SampleSweepTest, StackedCopiesAroundTheWindingLimit) {
+  const int32_t P = 0x10000;
+  const std::vector<lvVector2> square =
+      Closed({RawPoint(2 * P, 2 * P), RawPoint(9 * P + 77, 2 * P), RawPoint(9 * P, 7 * P),
+              RawPoint(2 * P - 5, 7 * P)});
+  // One edge going up: everything right of it winds once per copy.
+  const std::vector<lvVector2> open = {RawPoint(5 * P + 3, P), RawPoint(6 * P - 9, 8 * P)};
+  for (int copies : {1, 2, 127, 128, 129, 255, 256, 257, 300}) {
+    for (const std::vector<lvVector2>* shape : {&square, &open}) {
+      std::vector<lvVector2> ends;
+      for (int c = 0; c < copies; ++c)
+        ends.insert(ends.end(), shape->begin(), shape->end());
+      // And as many again one raw unit to the right, going the other way:
+      // the windings cancel only between the two.
+      std::vector<lvVector2> paired = ends;
+      for (size_t i = 0; i + 1 < shape->size(); i += 2)
+        for (int c = 0; c < copies; ++c) {
+          paired.push_back(RawPoint((*shape)[i + 1].x.Raw() + 1, (*shape)[i + 1].y.Raw()));
+          paired.push_back(RawPoint((*shape)[i].x.Raw() + 1, (*shape)[i].y.Raw()));
+        }
+      for (int quality : kQualities)
+        for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+          const Setting s{quality, 1, rule, lvRect(0, 0, 16, 10), {}};
+          ExpectSameSpans(ends, s, "stacked copies");
+          ExpectSameSpans(paired, s, "stacked copies and their reverses");
+        }
+    }
+  }
+}
+
+// A scissor with gaps between its rows: edges resume after rows the sweep
+// skipped, and begin or end inside the gaps.
+TEST_F(SampleSweepTest, RowsSkippedByTheScissor) {
+  std::mt19937 rng(1907);
+  for (int shape = 0; shape < 60; ++shape) {
+    const int size = shape % 2 ? 120 : 30;
+    std::vector<lvVector2> points;
+    const int n = 3 + static_cast<int>(rng() % 20);
+    for (int i = 0; i < n; ++i)
+      points.push_back(RawPoint(static_cast<int32_t>(rng() % (size * 0x10000)),
+                                static_cast<int32_t>(rng() % (size * 0x10000))));
+    Setting s;
+    s.quality = kQualities[shape % 3];
+    s.drawableSamples = 1;
+    s.rule = shape % 4 < 2 ? VG_NON_ZERO : VG_EVEN_ODD;
+    s.viewport = lvRect(0, 0, 128, 128);
+    s.scissor = {lvRect(0, 1, 128, 2), lvRect(3, 7, 50, 1), lvRect(0, 11, 128, 9),
+                 lvRect(20, 40, 90, 30), lvRect(0, 97, 128, 1)};
+    ExpectSameSpans(Closed(points), s, "rows skipped by the scissor");
+  }
+}
+
+// Edges at the ends of the number range, edges almost horizontal or
+// vertical across the whole range, and shapes wider than 32768 pixels, each
+// through a small viewport and through the widest one the sample sweep takes.
+TEST_F(SampleSweepTest, EdgesAtTheLimitsOfTheRange) {
+  const int32_t P = 0x10000;
+  const int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    const char* what;
+    std::vector<lvVector2> ends;
+  };
+  const Case cases[] = {
+      {"corners of the number range",
+       Closed({RawPoint(kMin, kMin), RawPoint(kMax, kMin + 3), RawPoint(kMax - 7, kMax),
+               RawPoint(kMin + 11, kMax - 1)})},
+      {"a diagonal through the whole range",
+       Closed({RawPoint(kMin, kMin), RawPoint(kMax, kMax), RawPoint(kMin, kMax)})},
+      {"one raw unit high across the range",
+       Closed({RawPoint(kMin, 5 * P + P / 2), RawPoint(kMax, 5 * P + P / 2 + 1),
+               RawPoint(kMax, 6 * P), RawPoint(kMin, 6 * P + 1)})},
+      {"one raw unit wide from the bottom to the top of the range",
+       Closed({RawPoint(7 * P, kMin), RawPoint(7 * P + 1, kMax), RawPoint(12 * P, kMax - 5),
+               RawPoint(12 * P - 1, kMin + 9)})},
+      {"steep and shallow edges meeting in the viewport",
+       Closed({RawPoint(-32000 * P, 3 * P + 1), RawPoint(9 * P + 3, 4 * P),
+               RawPoint(9 * P, 32000 * P), RawPoint(9 * P - 1, -32000 * P),
+               RawPoint(32000 * P, 9 * P)})},
+      {"40000 pixels wide", Closed({RawPoint(-20000 * P, P + 123), RawPoint(20000 * P, 2 * P),
+                                    RawPoint(20000 * P, 8 * P), RawPoint(-20000 * P, 9 * P - 45)})},
+      {"ends on the sample rows of the centre",
+       Closed({RawPoint(3 * P, 2 * P + P / 2), RawPoint(8 * P, 2 * P + P / 2),
+               RawPoint(8 * P + P / 3, 6 * P + P / 2), RawPoint(3 * P - P / 3, 6 * P + P / 2)})},
+  };
+  for (const Case& c : cases)
+    for (int quality : kQualities)
+      for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+        Setting s{quality, 1, rule, lvRect(0, 0, 24, 12), {}};
+        ExpectSameSpans(c.ends, s, c.what);
+        s.viewport = lvRect(-16383, 0, 32766, 12);
+        ExpectSameSpans(c.ends, s, c.what);
+        s.viewport = lvRect(-5, -16383, 30, 16383 + 12);
+        s.scissor = {lvRect(-5, -16383, 30, 3), lvRect(-5, -3, 30, 15)};
+        ExpectSameSpans(c.ends, s, c.what);
+      }
+}
+
+// Edges whose x at the top of a row's sample band lies one raw unit past a
+// pixel boundary of the span ends, at rows the sweep reaches by stepping
+// from the edge's first row: every third row of a slope of one third.
+TEST_F(SampleSweepTest, BandExtentsOnSpanBoundaries) {
+  const int32_t P = 0x10000;
+  for (int quality : kQualities) {
+    lvRasterizer pattern;
+    pattern.SetupSamples(quality, 1);
+    const int32_t r = pattern.GetSampleRadius().Raw();
+    const int32_t x0 = 5 * P + P / 2 + r + 1, y0 = P / 2 - r;
+    for (int32_t slant : {1, -1}) {
+      const std::vector<lvVector2> ends =
+          Closed({RawPoint(x0, y0), RawPoint(x0 + slant * 4 * P, y0 + 12 * P),
+                  RawPoint(x0 + 9 * P, y0 + 12 * P), RawPoint(x0 + 9 * P - slant * 4 * P, y0)});
+      for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+        const Setting s{quality, 1, rule, lvRect(0, 0, 24, 16), {}};
+        ExpectSameSpans(ends, s, "band extents on span boundaries");
+      }
+    }
+  }
+}
+
+}  // namespace

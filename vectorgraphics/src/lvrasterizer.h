@@ -223,10 +223,10 @@ class lvRasterizer {
   // to row by additions; and per sample of the pattern the fixed part of that
   // sample's crossing. See the terminology in lvrastersamplesweep.cpp.
   struct EdgeWalker {
-    int edge;  // index in edges
-    int row;   // the row the stepped values are for
-    int64_t topX, topRem;        // floor((bandTop - p0.y) * dx / dy), remainder in [0, dy)
-    int64_t bottomX, bottomRem;  // the same at bandBottom
+    int edge;                           // index in edges
+    int row;                            // the row the stepped values are for
+    int64_t topX, topRem;               // floor((bandTop - p0.y) * dx / dy), remainder in [0, dy)
+    int64_t bottomX, bottomRem;         // the same at bandBottom
     int64_t bandStep, bandStepRem;      // kOne * dx = bandStep * dy + bandStepRem
     int64_t centre, centreRem;          // ceil(Nc / D) and centre * D - Nc, in [0, D)
     int64_t centreStep, centreStepRem;  // kOne * dx = centreStep * D + centreStepRem
@@ -241,10 +241,10 @@ class lvRasterizer {
     lvArray2<EdgeWalker> walkers;
     lvArray2<lvRasterSampleShift> shifts;  // sampleCount per walker
     lvArray2<lvRasterActiveEdge> active;
-    lvArray2<int64_t> crossings;  // of one sample row: pixel << 2 | direction + 1
-    lvArray2<uint32_t> masks;     // per pixel of the row: flips, then sample masks
-    lvArray2<uint8_t> windings;   // per pixel of the row and sample: winding changes
-    int32_t weights[4][256];      // raw weight sums of each byte of a sample mask
+    lvArray2<int64_t> crossings;             // of one sample row: pixel << 2 | direction + 1
+    lvArray2<uint32_t> masks;                // per pixel of the row: flips, then sample masks
+    lvArray2<uint8_t> windings;              // per pixel of the row and sample: winding changes
+    int32_t weights[4][256];                 // raw weight sums of each byte of a sample mask
     int32_t sampleY[LV_MAX_RASTER_SAMPLES];  // raw offsets of the samples from the row centre
     int candidateCount;
     int freeCount;

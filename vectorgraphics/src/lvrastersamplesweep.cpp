@@ -62,10 +62,9 @@ inline int64_t ToSigned(uint64_t v) {
 // so the double estimate is within a unit of the quotient and the remainder
 // of the estimate is far inside the 64-bit range.
 Quotient FloorDivide(int64_t a, int64_t b, int64_t c, int64_t e, int64_t d) {
-  const double estimate =
-      (static_cast<double>(a) * static_cast<double>(b) +
-       static_cast<double>(c) * static_cast<double>(e)) /
-      static_cast<double>(d);
+  const double estimate = (static_cast<double>(a) * static_cast<double>(b) +
+                           static_cast<double>(c) * static_cast<double>(e)) /
+                          static_cast<double>(d);
   int64_t q = static_cast<int64_t>(estimate);
   const uint64_t n = static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
                      static_cast<uint64_t>(c) * static_cast<uint64_t>(e);
@@ -274,8 +273,7 @@ void lvRasterizer::PlaceWalker(EdgeWalker& w, int y) const {
   w.bottomX = bottom.q;
   w.bottomRem = bottom.r;
   // Nc = q * D + rem, so ceil(Nc / D) = q + (rem != 0).
-  const Quotient n =
-      FloorDivide(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx, d);
+  const Quotient n = FloorDivide(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx, d);
   w.centre = n.q + (n.r != 0 ? 1 : 0);
   w.centreRem = n.r != 0 ? d - n.r : 0;
   w.row = y;
