@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lvrasterizer.h"
+#include "lvrasterrow.h"
 #include "rastertestcontext.h"
 
 namespace {
@@ -297,6 +298,28 @@ TEST_F(SampleSweepTest, BandExtentsOnSpanBoundaries) {
         ExpectSameSpans(ends, s, "band extents on span boundaries");
       }
     }
+  }
+}
+
+// The sample sweep's coverage by multiplication against the division it
+// stands for, for every weight a pixel's samples can sum to under each
+// pattern, and over the whole range it claims for other weight sums.
+TEST_F(SampleSweepTest, CoverageScaleIsTheQuotient) {
+  std::vector<lvNumber> sums;
+  for (int quality : kQualities)
+    for (int drawableSamples : {1, 4, 8}) {
+      lvRasterizer r;
+      r.SetupSamples(quality, drawableSamples);
+      sums.push_back(r.GetWeightSum());
+    }
+  // 49 and 98 are sums whose rounded reciprocal falls short of a whole quotient.
+  for (int32_t raw : {1, 3, 49, 98, 0x10000, 0x12345, 0x2FFFFF, 0x3FFFFF})
+    sums.push_back(lvNumber::FromRaw(raw));
+  for (lvNumber sum : sums) {
+    const lvraster::CoverageScale scale(sum);
+    for (int32_t covered = 0; covered <= sum.Raw(); ++covered)
+      ASSERT_EQ(scale.Of(covered).Raw(), (lvNumber::FromRaw(covered) / sum).Raw())
+          << covered << " of " << sum.Raw();
   }
 }
 

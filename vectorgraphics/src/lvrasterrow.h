@@ -21,6 +21,27 @@ inline int64_t CeilToInt(int64_t raw) {
   return (raw + (kOne - 1)) >> 16;
 }
 
+// A pixel's coverage from the weight of its covered samples: exactly
+// covered / weightSum (the raw quotient floor(covered * 65536 / weightSum))
+// for 0 <= covered <= weightSum < 2^22, by one multiplication instead of a
+// division. The product q' of the numerator n < 2^38 and the rounded
+// reciprocal is within 2^-36 of the true quotient q <= 2^16. A q that is not
+// a whole number lies at least 1 / weightSum > 2^-22 below the next whole
+// number, so q' + 2^-30 has the floor of q; a whole q stays itself.
+class CoverageScale {
+ public:
+  explicit CoverageScale(lvNumber weightSum)
+      : reciprocal(65536.0 / static_cast<double>(weightSum.Raw())) {}
+  lvNumber Of(int32_t covered) const {
+    return lvNumber::FromRaw(
+        static_cast<int32_t>(static_cast<double>(covered) * reciprocal + kNudge));
+  }
+
+ private:
+  static constexpr double kNudge = 1.0 / (1 << 30);
+  double reciprocal;
+};
+
 // The scissor walk of one row: each span is cut at the row's scissor edges
 // and the parts inside the scissor region go to the sink. The winding is
 // the sum of the directions of the edges at or left of the pixel.

@@ -42,6 +42,7 @@
 #include "lvrasterrow.h"
 
 using lvraster::CeilToInt;
+using lvraster::CoverageScale;
 using lvraster::kHalf;
 using lvraster::kOne;
 using lvraster::RowScissorWalk;
@@ -279,7 +280,7 @@ void lvRasterizer::PlaceWalker(EdgeWalker& w, int y) const {
   w.row = y;
 }
 
-void lvRasterizer::StepWalker(EdgeWalker& w) const {
+inline void lvRasterizer::StepWalker(EdgeWalker& w) const {
   const lvRasterEdge& e = edges[w.edge];
   const int64_t dy = e.p1.y.RawWide() - e.p0.y.RawWide();
   w.topX += w.bandStep;
@@ -384,17 +385,16 @@ int lvRasterizer::CollectActiveEdgesFrom(int y, SampleSweepScratch& scratch) con
 
 void lvRasterizer::FillWeightTables(SampleSweepScratch& scratch) const {
   // The weight of a mask is the sum of the weights of its bits, byte by
-  // byte: integer sums, so the grouping changes nothing.
+  // byte: integer sums, so the grouping changes nothing. A byte value with
+  // top bit k is the value without it plus sample 8b + k.
   for (int b = 0; b < 4; ++b) {
     int32_t* table = scratch.weights[b];
     table[0] = 0;
-    for (int v = 1; v < 256; ++v) {
-      int low = 0;
-      while (!((v >> low) & 1))
-        ++low;
-      const int sample = 8 * b + low;
+    for (int k = 0; k < 8; ++k) {
+      const int sample = 8 * b + k;
       const int32_t w = sample < sampleCount ? samples[sample].weight.Raw() : 0;
-      table[v] = table[v & (v - 1)] + w;
+      for (int v = 1 << k; v < 2 << k; ++v)
+        table[v] = table[v - (1 << k)] + w;
     }
   }
 }
@@ -532,6 +532,7 @@ void lvRasterizer::SweepRowBySamples(int y, int x0, int x1, int count,
   const int64_t passMargin = r + lvNumber::Hundredth.Raw();
   const int64_t viewportRight = static_cast<int64_t>(viewportX) + viewportWidth;
   RowScissorWalk emit(scissoring, rowScissor, sink, y);
+  const CoverageScale scale(weightSum);
   // The spans of SweepRow: a span ends where the first edge not yet passed
   // can reach a sample.
   int passed = 0;
@@ -541,9 +542,9 @@ void lvRasterizer::SweepRowBySamples(int y, int x0, int x1, int count,
     while (passed < count && active[passed].maxX < cx - passMargin)
       ++passed;
     const uint32_t mask = masks[x - x0];
-    const lvNumber covered = lvNumber::FromRaw(
+    const int32_t covered =
         scratch.weights[0][mask & 0xFFu] + scratch.weights[1][(mask >> 8) & 0xFFu] +
-        scratch.weights[2][(mask >> 16) & 0xFFu] + scratch.weights[3][mask >> 24]);
+        scratch.weights[2][(mask >> 16) & 0xFFu] + scratch.weights[3][mask >> 24];
     int64_t spanEnd = viewportRight;
     if (passed < count) {
       const int64_t reach = CeilToInt(active[passed].minX - r - kHalf);
@@ -552,10 +553,11 @@ void lvRasterizer::SweepRowBySamples(int y, int x0, int x1, int count,
       if (spanEnd < x + 1)
         spanEnd = x + 1;
     }
-    const lvNumber coverage = covered / weightSum;
-    DEBUGCHK_LINE(coverage >= lvNumber::Zero && coverage <= lvNumber::One, 3111);
-    if (mask != 0)
+    if (mask != 0) {
+      const lvNumber coverage = scale.Of(covered);
+      DEBUGCHK_LINE(coverage >= lvNumber::Zero && coverage <= lvNumber::One, 3111);
       emit.Emit(x, spanEnd, coverage, mask);
+    }
     x = spanEnd;
   }
 }
