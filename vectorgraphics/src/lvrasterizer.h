@@ -29,12 +29,12 @@
 #include "lvcontext.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
+#include "lvpixelpipe.h"
 #include "lvrect.h"
 #include "lvscissor.h"
 #include "lvvecmat.h"
 
 class lvPaint;
-class lvPixelPipe;
 
 // One stored edge. In the software edge list p0 is the end with the smaller
 // y and direction is +1 for an edge given upwards in y, -1 otherwise; in the
@@ -84,7 +84,8 @@ class lvRasterSpanSink {
   ~lvRasterSpanSink() {}
 };
 
-// The shading sink: every pixel of a span goes through the pixel pipe.
+// The shading sink: every pixel of a span goes through the pixel pipe, whose
+// state stays as it is while the sink lives (one fill).
 class lvPixelPipeSpanSink : public lvRasterSpanSink {
  public:
   explicit lvPixelPipeSpanSink(lvPixelPipe* shading) : pipe(shading) {}
@@ -92,6 +93,7 @@ class lvPixelPipeSpanSink : public lvRasterSpanSink {
 
  private:
   lvPixelPipe* pipe;
+  lvShadeMemo memo;
 };
 
 // Each edge list holds fewer elements than this.

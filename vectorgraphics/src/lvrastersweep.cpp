@@ -255,7 +255,7 @@ class CoverageBufferSink : public lvRasterSpanSink {
 }  // namespace
 
 void lvPixelPipeSpanSink::CoverSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
-  pipe->ProcessSpan(y, x0, x1, coverage, sampleMask);
+  pipe->ProcessSpan(y, x0, x1, coverage, sampleMask, memo);
 }
 
 void lvRasterizer::FillSoftware() {
