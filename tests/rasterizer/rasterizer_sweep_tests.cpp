@@ -323,4 +323,28 @@ TEST_F(SampleSweepTest, CoverageScaleIsTheQuotient) {
   }
 }
 
+// One rasterizer swept under one pattern and then set up for another gives
+// the spans a fresh one gives.
+TEST_F(SampleSweepTest, SetUpAgainForAnotherPattern) {
+  const int32_t P = 0x10000;
+  const std::vector<lvVector2> ends =
+      Closed({RawPoint(P + 123, P / 3), RawPoint(13 * P, 2 * P + 77), RawPoint(6 * P, 9 * P + 5)});
+  auto sweep = [&](lvRasterizer& r, int quality) {
+    r.SetupSamples(quality, 1);
+    r.Clear();
+    for (size_t i = 0; i + 1 < ends.size(); i += 2)
+      r.AddEdge(ends[i], ends[i + 1]);
+    r.Setup(0, 0, 16, 12, VG_NON_ZERO, nullptr, &word);
+    Recorder spans;
+    r.CoverSpans(spans);
+    return spans.spans;
+  };
+  for (int first : kQualities)
+    for (int second : kQualities) {
+      lvRasterizer reused, fresh;
+      sweep(reused, first);
+      EXPECT_EQ(sweep(reused, second), sweep(fresh, second)) << first << " then " << second;
+    }
+}
+
 }  // namespace

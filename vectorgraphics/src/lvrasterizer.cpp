@@ -1,6 +1,7 @@
 // lvRasterizer: construction, edge and point collection, scissor edges, the
 // operation set-up and the choice of route. The sample tables live in
-// lvrastersamples.cpp, the software sweep in lvrastersweep.cpp.
+// lvrastersamples.cpp, the software sweeps in lvrastersweep.cpp (per pixel,
+// and the pixel write) and lvrastersamplesweep.cpp (by sample rows).
 #include "lvrasterizer.h"
 
 #include <VG/openvg.h>
@@ -29,7 +30,8 @@ lvRasterizer::lvRasterizer()
       coverageBuffer(NULL),
       textureEnvModulate(false),
       coverageOverflow(false),
-      perPixelSweep(false) {
+      perPixelSweep(false),
+      maskWeightsReady(false) {
   glMatrix.SetIdentity();
   ResetBounds();
 }

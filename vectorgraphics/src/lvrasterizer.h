@@ -246,17 +246,20 @@ class lvRasterizer {
     lvArray2<int64_t> crossings;             // of one sample row: pixel << 2 | direction + 1
     lvArray2<uint32_t> masks;                // per pixel of the row: flips, then sample masks
     lvArray2<uint8_t> windings;              // per pixel of the row and sample: winding changes
-    int32_t weights[4][256];                 // raw weight sums of each byte of a sample mask
     int32_t sampleY[LV_MAX_RASTER_SAMPLES];  // raw offsets of the samples from the row centre
     int candidateCount;
     int freeCount;
     int nextEdge;
     int windingStride;  // bytes per pixel in windings: sampleCount rounded up to 8
   };
+  // Raw weight sums of each byte of a sample mask, for the sample pattern;
+  // filled by the first sample sweep after SetupSamples.
+  int32_t maskWeights[4][256];
+  bool maskWeightsReady;
   bool CanSweepBySamples() const;
   bool SweepBySamples(int y0, int y1, int x0, int x1, lvArray2<lvScissorEdge>& rowScissor,
                       lvRasterSpanSink& sink) const;
-  void FillWeightTables(SampleSweepScratch& scratch) const;
+  void FillWeightTables();
   void SortEdgesByEnd(int* order, bool upperEnd) const;
   int MostCandidates(int y0, int y1, const SampleSweepScratch& scratch) const;
   void StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int edge, int y) const;

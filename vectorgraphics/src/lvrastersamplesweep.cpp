@@ -383,12 +383,12 @@ int lvRasterizer::CollectActiveEdgesFrom(int y, SampleSweepScratch& scratch) con
   return kept;
 }
 
-void lvRasterizer::FillWeightTables(SampleSweepScratch& scratch) const {
+void lvRasterizer::FillWeightTables() {
   // The weight of a mask is the sum of the weights of its bits, byte by
   // byte: integer sums, so the grouping changes nothing. A byte value with
   // top bit k is the value without it plus sample 8b + k.
   for (int b = 0; b < 4; ++b) {
-    int32_t* table = scratch.weights[b];
+    int32_t* table = maskWeights[b];
     table[0] = 0;
     for (int k = 0; k < 8; ++k) {
       const int sample = 8 * b + k;
@@ -542,9 +542,8 @@ void lvRasterizer::SweepRowBySamples(int y, int x0, int x1, int count,
     while (passed < count && active[passed].maxX < cx - passMargin)
       ++passed;
     const uint32_t mask = masks[x - x0];
-    const int32_t covered =
-        scratch.weights[0][mask & 0xFFu] + scratch.weights[1][(mask >> 8) & 0xFFu] +
-        scratch.weights[2][(mask >> 16) & 0xFFu] + scratch.weights[3][mask >> 24];
+    const int32_t covered = maskWeights[0][mask & 0xFFu] + maskWeights[1][(mask >> 8) & 0xFFu] +
+                            maskWeights[2][(mask >> 16) & 0xFFu] + maskWeights[3][mask >> 24];
     int64_t spanEnd = viewportRight;
     if (passed < count) {
       const int64_t reach = CeilToInt(active[passed].minX - r - kHalf);
@@ -572,7 +571,6 @@ bool lvRasterizer::SweepBySamples(int y0, int y1, int x0, int x1,
   SortEdgesByEnd(scratch.ends.Data(), true);
   if (!scratch.ReserveWalkers(MostCandidates(y0, y1, scratch), sampleCount))
     return false;
-  FillWeightTables(scratch);
   for (int i = 0; i < sampleCount; ++i)
     scratch.sampleY[i] = samples[i].y.Raw();
   for (int y = y0; y < y1; ++y) {

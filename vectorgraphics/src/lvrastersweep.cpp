@@ -209,6 +209,10 @@ void lvRasterizer::CoverSpans(lvRasterSpanSink& sink) {
     dirtyMaxY = static_cast<int>(y1);
 
   lvArray2<lvScissorEdge> rowScissor;
+  if (CanSweepBySamples() && !maskWeightsReady) {
+    FillWeightTables();
+    maskWeightsReady = true;
+  }
   if (CanSweepBySamples() &&
       SweepBySamples(static_cast<int>(y0), static_cast<int>(y1), static_cast<int>(x0),
                      static_cast<int>(x1), rowScissor, sink))
