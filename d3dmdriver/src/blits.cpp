@@ -32,6 +32,9 @@ int32_t RectWidth(const PresentRect& r) {
 int32_t RectHeight(const PresentRect& r) {
   return r.bottom - r.top;
 }
+bool IsEmpty(const PresentRect& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
 
 // A surface rectangle locked for the CPU; unlocked when it goes.
 class LockedRect {
@@ -115,16 +118,14 @@ void ClipRectToSurface(PresentRect* r, const RenderSurface& s) {
     r->top = r->bottom;
     r->bottom = t;
   }
+  // Both edges are held inside the surface, so that a rectangle off the surface becomes
+  // an empty one at its border rather than an inverted one.
   const int32_t width = static_cast<int32_t>(s.Width());
   const int32_t height = static_cast<int32_t>(s.Height());
-  if (r->left < 0)
-    r->left = 0;
-  if (r->top < 0)
-    r->top = 0;
-  if (r->right > width)
-    r->right = width;
-  if (r->bottom > height)
-    r->bottom = height;
+  r->left = Clamp(r->left, 0, width);
+  r->right = Clamp(r->right, 0, width);
+  r->top = Clamp(r->top, 0, height);
+  r->bottom = Clamp(r->bottom, 0, height);
 }
 
 void UnpackPixel(const uint8_t* pixel, uint32_t format, uint16_t* out) {
@@ -286,6 +287,8 @@ void DeviceContext::PresentRects(const ItemReader& item, RenderSurface* source) 
   PresentRect destRect = ReadRect(item, item::kPresentDestRect);
   ClipRectToSurface(&sourceRect, *source);
   ClipRectToSurface(&destRect, *front);
+  if (IsEmpty(sourceRect) || IsEmpty(destRect))
+    return;  // nothing of the source reaches the screen
   const int32_t dw = RectWidth(destRect), dh = RectHeight(destRect);
   if (RectWidth(sourceRect) != dw || RectHeight(sourceRect) != dh) {
     // The rescaled image replaces the top-left corner of the source; a
@@ -322,7 +325,7 @@ void DeviceContext::PresentRects(const ItemReader& item, RenderSurface* source) 
                            clip.top > destRect.top ? clip.top : destRect.top,
                            clip.right < destRect.right ? clip.right : destRect.right,
                            clip.bottom < destRect.bottom ? clip.bottom : destRect.bottom};
-    if (overlap.right <= overlap.left || overlap.bottom <= overlap.top)
+    if (IsEmpty(overlap))
       continue;
     const PresentRect from = {sourceRect.left + (overlap.left - destRect.left),
                               sourceRect.top + (overlap.top - destRect.top),

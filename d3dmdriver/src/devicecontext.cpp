@@ -18,6 +18,15 @@ DeviceContext::DeviceContext() {
   screenProjection_[15] = 1.0f;
   stages_[1].generationIndex = 1;
   stages_[1].coordIndex = 1;
+  // Until the runtime sets them, the transforms are the identity, as GL's own matrices
+  // and software vertex processing take them.
+  world_ = IdentityTransform(0);
+  view_ = IdentityTransform(1);
+  projection_ = IdentityTransform(2);
+  for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+    stages_[stage].transform = IdentityTransform(3 + stage);
+    stages_[stage].transformFormat = kValueFormatFloat;
+  }
 }
 
 DeviceContext::~DeviceContext() {

@@ -144,6 +144,8 @@ class DeviceContext : public DriverObject {
   void SetTextureStageState(uint32_t stage, uint32_t state, PdWord value);
   void SetTransform(const TransformRecord& record);
   void SetViewport(const Viewport& viewport);
+  // The viewport the runtime set last, or the whole render target until it sets one.
+  Viewport EffectiveViewport() const;
   void UpdateTransformMode();
   void SetMaterial(const MaterialRecord& material, uint32_t valueFormat);
   void EnableLight(uint32_t index, bool on);
@@ -176,8 +178,12 @@ class DeviceContext : public DriverObject {
   void SetStencilFunc();
   void SetDepthBias();
 
+  // Gives GL the effective viewport, unless the screen projection is in force.
+  void ApplyViewport();
   void LoadMatrix(uint32_t valueFormat, const uint32_t* values);
   void MultMatrix(uint32_t valueFormat, const uint32_t* values);
+  // Whether the `count` indices from `start` of the index buffer lie below `vertexCount`.
+  bool IndicesInside(uint32_t start, uint64_t count, uint64_t vertexCount);
   void DrawEmulatedTriangles(uint32_t type, uint32_t start, uint32_t count, const uint16_t* indices,
                              uint32_t indexedStart);
 
@@ -213,6 +219,7 @@ class DeviceContext : public DriverObject {
   TransformRecord projection_ = {};
   float screenProjection_[16] = {};
   Viewport viewport_ = {};
+  bool viewportSet_ = false;
   uint32_t renderState36_ = 0;
   uint32_t sourceBlend_ = 0;
   uint32_t destinationBlend_ = 0;

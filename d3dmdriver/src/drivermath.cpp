@@ -76,6 +76,15 @@ float FixedToFloat(int32_t value) {
   return static_cast<float>(value) * BitsToFloat(0x37800000u);
 }
 
+TransformRecord IdentityTransform(uint32_t type) {
+  TransformRecord record = {};
+  record.type = type;
+  for (int i = 0; i < 4; ++i)
+    record.values[MatrixIndex(i, i)] = FloatToBits(1.0f);
+  record.valueFormat = kValueFormatFloat;
+  return record;
+}
+
 float TaggedWord(uint32_t bits, uint32_t valueFormat) {
   return valueFormat == kValueFormatFloat ? BitsToFloat(bits)
                                           : FixedToFloat(static_cast<int32_t>(bits));

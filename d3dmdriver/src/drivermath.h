@@ -39,6 +39,9 @@ inline uint32_t FloatToBits(float value) {
   return bits;
 }
 
+// The identity matrix as a float record of the given transform type.
+TransformRecord IdentityTransform(uint32_t type);
+
 float FixedToFloat(int32_t value);
 // A value of a record as a float: float bits for the float format, else 16.16.
 float TaggedWord(uint32_t bits, uint32_t valueFormat);

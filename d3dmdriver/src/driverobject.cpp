@@ -35,7 +35,7 @@ BOOL ObjectRegistry::Init() {
 }
 
 BOOL ObjectRegistry::Resize(uint32_t capacity) {
-  if (capacity < used_ || capacity > SIZE_MAX / sizeof(DriverObject*))
+  if (capacity < used_ || uint64_t{capacity} > SIZE_MAX / sizeof(DriverObject*))
     return FALSE;
   DriverObject** entries =
       static_cast<DriverObject**>(wcMalloc(static_cast<size_t>(capacity) * sizeof(DriverObject*)));

@@ -73,28 +73,6 @@ void ReadTriple(const uint8_t* p, bool fixed, float* out) {
     out[i] = fixed ? FixedToFloat(Read<int32_t>(p + 4 * i)) : Read<float>(p + 4 * i);
 }
 
-void IdentityRecord(TransformRecord* record) {
-  const uint32_t one = 0x10000;
-  memset(record->values, 0, sizeof record->values);
-  for (int i = 0; i < 4; ++i)
-    record->values[MatrixIndex(i, i)] = one;
-  record->valueFormat = kValueFormatFixed;
-}
-
-// A transform the runtime has not set yet (no value format) is the
-// identity, as GL's own matrices are until it is set.
-TransformRecord SetOrIdentity(TransformRecord record, uint32_t valueFormat) {
-  record.valueFormat = valueFormat;
-  if (valueFormat != kValueFormatFloat && valueFormat != kValueFormatFixed)
-    IdentityRecord(&record);
-  return record;
-}
-
-uint32_t CountedVertices(const VertexBuffer& buffer) {
-  const uint32_t size = FvfVertexSize(buffer.Layout().Fvf());
-  return size ? buffer.ByteSize() / size : 0;
-}
-
 }  // namespace
 
 SoftwareVertexProcessor::SoftwareVertexProcessor(const SoftwareVertexState& state,
@@ -359,8 +337,8 @@ void DeviceContext::ProcessVertices(const ItemReader& item) {
   const VertexLayout& out = destination.Layout();
   if (in.PositionKind() > 1 || out.PositionKind() < 2 || out.PositionKind() > 3)
     return;
-  const uint32_t sourceCount = CountedVertices(source);
-  const uint32_t destinationCount = CountedVertices(destination);
+  const uint32_t sourceCount = source.VertexCount();
+  const uint32_t destinationCount = destination.VertexCount();
   if (start >= sourceCount || destinationIndex >= destinationCount ||
       uint64_t{start} + count > sourceCount ||
       uint64_t{destinationIndex} + count > destinationCount || flags >= 2)
@@ -372,10 +350,10 @@ void DeviceContext::ProcessVertices(const ItemReader& item) {
     return;
 
   SoftwareVertexState state;
-  state.world = SetOrIdentity(world_, world_.valueFormat);
-  state.view = SetOrIdentity(view_, view_.valueFormat);
-  state.projection = SetOrIdentity(projection_, projection_.valueFormat);
-  state.viewport = viewport_;
+  state.world = world_;
+  state.view = view_;
+  state.projection = projection_;
+  state.viewport = EffectiveViewport();
   state.lighting = lightingEnabled_ != 0;
   state.colorVertex = colorVertex_ != 0;
   state.localViewer = localViewer_ != 0;
@@ -390,7 +368,7 @@ void DeviceContext::ProcessVertices(const ItemReader& item) {
     state.lights[i] = lights_[i];
     state.lightFormat[i] = lightFormat_[i];
     state.lightEnabled[i] = lightEnabled_[i] != 0;
-    state.texture[i] = SetOrIdentity(stages_[i].transform, stages_[i].transformFormat);
+    state.texture[i] = stages_[i].transform;
   }
   const SoftwareVertexProcessor processor(state, in, out);
 

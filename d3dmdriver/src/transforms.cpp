@@ -26,6 +26,7 @@ enum PrimitiveType : uint32_t {
 };
 
 constexpr uint32_t kFillPoint = 1;
+constexpr uint64_t kEmulatedVertexLimit = 0x10000;
 constexpr uint32_t kFillSolid = 3;
 
 bool IsDriverValueFormat(uint32_t format) {
@@ -55,11 +56,6 @@ GLenum SolidMode(uint32_t type) {
   static const GLenum kModes[7] = {
       0, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
   return type < 7 ? kModes[type] : 0;
-}
-
-uint32_t VertexCount(const VertexBuffer& buffer) {
-  const uint32_t size = FvfVertexSize(buffer.Layout().Fvf());
-  return size ? buffer.ByteSize() / size : 0;
 }
 
 // The CPU copy of the storage of a buffer object.
@@ -154,13 +150,49 @@ void DeviceContext::SetTransform(const TransformRecord& record) {
   }
 }
 
+namespace {
+
+// GL counts viewport rows from the bottom: the target's height less the viewport's bottom
+// edge, formed wide; false when it does not fit GL's integers.
+bool GlViewportY(const Viewport& viewport, uint32_t targetHeight, GLint* y) {
+  const int64_t wide = int64_t{targetHeight} - viewport.y - viewport.height;
+  if (wide < INT32_MIN || wide > INT32_MAX)
+    return false;
+  *y = static_cast<GLint>(wide);
+  return true;
+}
+
+}  // namespace
+
 void DeviceContext::SetViewport(const Viewport& viewport) {
+  GLint y = 0;
+  if (renderTarget_ && !screenProjectionActive_ &&
+      !GlViewportY(viewport, renderTarget_->Height(), &y))
+    return;  // refused: GL cannot be given it
   viewport_ = viewport;
+  viewportSet_ = true;
+  ApplyViewport();
+}
+
+Viewport DeviceContext::EffectiveViewport() const {
+  if (viewportSet_)
+    return viewport_;
+  Viewport whole = {0, 0, 0, 0, 0.0f, 1.0f};
+  if (renderTarget_) {
+    whole.width = static_cast<int32_t>(renderTarget_->Width());
+    whole.height = static_cast<int32_t>(renderTarget_->Height());
+  }
+  return whole;
+}
+
+void DeviceContext::ApplyViewport() {
   if (!renderTarget_ || screenProjectionActive_)
     return;
-  const int32_t targetHeight = static_cast<int32_t>(renderTarget_->Height());
-  glViewport(viewport.x, targetHeight - viewport.y - viewport.height, viewport.width,
-             viewport.height);
+  const Viewport viewport = EffectiveViewport();
+  GLint y = 0;
+  if (!GlViewportY(viewport, renderTarget_->Height(), &y))
+    return;  // set for another target: this one cannot take it
+  glViewport(viewport.x, y, viewport.width, viewport.height);
   glDepthRangef(viewport.minDepth, viewport.maxDepth);
 }
 
@@ -181,7 +213,7 @@ void DeviceContext::UpdateTransformMode() {
       screenProjectionActive_ = 0;
       SetTransform(view_);
       SetTransform(projection_);
-      SetViewport(viewport_);
+      ApplyViewport();
     }
     return;
   }
@@ -217,7 +249,7 @@ void DeviceContext::SetMaterial(const MaterialRecord& material, uint32_t valueFo
       glMaterialxv(GL_FRONT_AND_BACK, names[i], v);
     }
   }
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, BitsToFloat(material.power));
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, TaggedWord(material.power, valueFormat));
 }
 
 void DeviceContext::EnableLight(uint32_t index, bool on) {
@@ -251,10 +283,11 @@ void DeviceContext::SetLight(uint32_t index, const LightRecord& light, uint32_t 
   lightv(GL_AMBIENT, light.ambient);
   lightv(GL_DIFFUSE, light.diffuse);
   lightv(GL_SPECULAR, light.specular);
-  glLightf(name, GL_CONSTANT_ATTENUATION, BitsToFloat(light.attenuation[0]));
-  glLightf(name, GL_LINEAR_ATTENUATION, BitsToFloat(light.attenuation[1]));
-  glLightf(name, GL_QUADRATIC_ATTENUATION, BitsToFloat(light.attenuation[2]));
-  glD3DMLightRange(name, BitsToFloat(light.range));
+  // The scalars are in the light's value format as well.
+  glLightf(name, GL_CONSTANT_ATTENUATION, TaggedWord(light.attenuation[0], valueFormat));
+  glLightf(name, GL_LINEAR_ATTENUATION, TaggedWord(light.attenuation[1], valueFormat));
+  glLightf(name, GL_QUADRATIC_ATTENUATION, TaggedWord(light.attenuation[2], valueFormat));
+  glD3DMLightRange(name, TaggedWord(light.range, valueFormat));
   if (light.type == 1) {
     const uint32_t position[4] = {light.position[0], light.position[1], light.position[2],
                                   isFloat ? FloatToBits(1.0f) : 0x10000u};
@@ -276,7 +309,7 @@ void DeviceContext::DrawPrimitive(const ItemReader& item) {
   const uint32_t count = item.U32(8);
   if (!inScene_ || !streamBuffer_)
     return;
-  const uint32_t vertexCount = VertexCount(*streamBuffer_);
+  const uint32_t vertexCount = streamBuffer_->VertexCount();
   if (start >= vertexCount)
     return;
   const uint64_t vertices = ElementsUsed(type, count);
@@ -286,6 +319,8 @@ void DeviceContext::DrawPrimitive(const ItemReader& item) {
     glDrawArrays(SolidMode(type), static_cast<GLint>(start), static_cast<GLsizei>(vertices));
     return;
   }
+  if (start + vertices > kEmulatedVertexLimit)
+    return;  // the emulated list holds 16-bit vertex numbers
   DrawEmulatedTriangles(type, start, count, nullptr, 0);
 }
 
@@ -298,13 +333,15 @@ void DeviceContext::DrawIndexedPrimitive(const ItemReader& item) {
   const uint64_t minIndex = item.U32(20);
   if (!inScene_ || !streamBuffer_ || !indexBuffer_)
     return;
-  const uint64_t vertexCount = VertexCount(*streamBuffer_);
+  const uint64_t vertexCount = streamBuffer_->VertexCount();
   if (base + minIndex >= vertexCount || base + minIndex + vertexCountUsed > vertexCount)
     return;
   const uint64_t indices = ElementsUsed(type, count);
   const uint32_t indexBytes = indexBuffer_->Format() == D3DMFMT_INDEX32 ? 4 : 2;
   if (indices == 0 || indexBuffer_->ByteSize() / indexBytes < startIndex + indices)
     return;
+  if (!IndicesInside(startIndex, indices, vertexCount))
+    return;  // GL would read vertices past the stream buffer
   // Another index buffer's lock or creation may have bound itself since.
   indexBuffer_->Bind(nullptr);
   if (type < kTriangleList || fillMode_ == kFillSolid) {
@@ -322,6 +359,21 @@ void DeviceContext::DrawIndexedPrimitive(const ItemReader& item) {
   DrawEmulatedTriangles(type, startIndex, count, data, 1);
 }
 
+bool DeviceContext::IndicesInside(uint32_t start, uint64_t count, uint64_t vertexCount) {
+  // The index buffer knows the largest index of its last unlock; only one holding a
+  // larger index, or locked now, has the indices of the draw looked at.
+  if (!indexBuffer_->IsLocked() && indexBuffer_->LargestIndex() < vertexCount)
+    return true;
+  const uint16_t* data = reinterpret_cast<const uint16_t*>(
+      MapBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_->BufferName()));
+  if (!data)
+    return false;
+  for (uint64_t i = start; i < start + count; ++i)
+    if (data[i] >= vertexCount)
+      return false;
+  return true;
+}
+
 void DeviceContext::DrawEmulatedTriangles(uint32_t type, uint32_t start, uint32_t count,
                                           const uint16_t* indices, uint32_t indexed) {
   const bool points = fillMode_ == kFillPoint;
@@ -337,7 +389,9 @@ void DeviceContext::DrawEmulatedTriangles(uint32_t type, uint32_t start, uint32_
   int32_t viewport[4] = {0, 0, 0, 0};
   const uint8_t* vertices = nullptr;
   const uint32_t stride = streamBuffer_->VertexSize();
-  const uint32_t vertexCount = VertexCount(*streamBuffer_);
+  const uint32_t vertexCount = streamBuffer_->VertexCount();
+  const uint32_t positionKind = streamBuffer_->Layout().PositionKind();
+  const bool fixedPositions = positionKind == 1 || positionKind == 2;
   if (cullMode_ != 1) {
     float projection[16], modelView[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -351,7 +405,16 @@ void DeviceContext::DrawEmulatedTriangles(uint32_t type, uint32_t start, uint32_
     if (!vertices || vertex >= vertexCount)
       return false;
     float position[3];
-    memcpy(position, vertices + uintptr_t{vertex} * stride, sizeof position);
+    const uint8_t* at = vertices + uintptr_t{vertex} * stride;
+    for (int i = 0; i < 3; ++i) {
+      if (fixedPositions) {
+        int32_t fixed;
+        memcpy(&fixed, at + 4 * i, 4);
+        position[i] = FixedToFloat(fixed);
+      } else {
+        memcpy(&position[i], at + 4 * i, 4);
+      }
+    }
     ProjectToViewport(position, matrix, viewport, out);
     return true;
   };

@@ -208,8 +208,14 @@ HRESULT IndexBuffer::Unlock() {
   } else {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Get());
   }
-  if (mapped_)
+  largestIndex_ = UINT32_MAX;
+  if (mapped_) {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GlBufferBytes(), mapped_);
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(mapped_);
+    largestIndex_ = 0;
+    for (uint32_t i = 0; i < GlBufferBytes() / 2; ++i)
+      largestIndex_ = indices[i] > largestIndex_ ? indices[i] : largestIndex_;
+  }
   locked_ = 0;
   return S_OK;
 }

@@ -27,6 +27,8 @@ class VertexBuffer : public DriverResource {
   uint32_t NormalEndOffset() const { return layout_.NormalEndOffset(); }
   uint32_t DiffuseEndOffset() const { return layout_.DiffuseEndOffset(); }
   uint32_t VertexSize() const { return layout_.VertexSize(); }
+  // The vertices the buffer holds (its formats count at their stride: see Init).
+  uint32_t VertexCount() const { return byteSize_ / layout_.VertexSize(); }
   uint32_t TexCoordFormat(uint32_t set) const { return layout_.TexCoordFormat(set); }
   uint32_t TexCoordFormatIfPresent(uint32_t set) const {
     return layout_.TexCoordFormatIfPresent(set);
@@ -54,6 +56,8 @@ class IndexBuffer : public DriverResource {
 
   uint32_t BufferName() const { return buffer_.Get(); }
   uint32_t Format() const { return format_; }
+  // The largest 16-bit index in GL after the last unlock (UINT32_MAX when not known).
+  uint32_t LargestIndex() const { return largestIndex_; }
   // Bytes of the 16-bit GL buffer.
   uint32_t GlBufferBytes() const;
 
@@ -64,6 +68,7 @@ class IndexBuffer : public DriverResource {
   uint8_t* mapped_ = nullptr;
   uint32_t* shadow_ = nullptr;
   uint32_t format_ = 0;
+  uint32_t largestIndex_ = 0;  // a new data store holds zeros
 };
 
 }  // namespace polydriver

@@ -1,4 +1,7 @@
 // vgSet*/vgGet*/vgGetVectorSize through the entry points.
+#include <math.h>
+#include <stdint.h>
+
 #include <vector>
 
 #include "apitestcontext.h"
@@ -184,12 +187,9 @@ TEST_F(StateTest, NumbersConvertAtTheBoundary) {
   EXPECT_EQ(vgGetf(VG_STROKE_LINE_WIDTH), 1.0f / 65536.0f);
   vgSetf(VG_STROKE_MITER_LIMIT, -0.000001f);
   EXPECT_EQ(vgGetf(VG_STROKE_MITER_LIMIT), -1.0f / 65536.0f);
-  // Ints become whole numbers; magnitudes of 32768 and more wrap (40000 << 16
-  // is the raw word 0x9C400000, that is -25536).
+  // Ints become whole numbers.
   vgSeti(VG_STROKE_LINE_WIDTH, 3);
   EXPECT_EQ(vgGetf(VG_STROKE_LINE_WIDTH), 3.0f);
-  vgSeti(VG_STROKE_LINE_WIDTH, 40000);
-  EXPECT_EQ(vgGetf(VG_STROKE_LINE_WIDTH), -25536.0f);
   // Numbers read as ints are floored.
   vgSetf(VG_STROKE_LINE_WIDTH, 2.75f);
   EXPECT_EQ(vgGeti(VG_STROKE_LINE_WIDTH), 2);
@@ -197,6 +197,44 @@ TEST_F(StateTest, NumbersConvertAtTheBoundary) {
   EXPECT_EQ(vgGeti(VG_STROKE_LINE_WIDTH), -3);
   vgSetf(VG_STROKE_DASH_PHASE, -0.5f);
   EXPECT_EQ(vgGeti(VG_STROKE_DASH_PHASE), -1);
+}
+
+// An int outside the number range saturates at its end, as the same value
+// set as a float does: 40000 is not read as 40000 << 16 wrapped (-25536).
+TEST_F(StateTest, IntsOutsideTheNumberRangeSaturateLikeFloats) {
+  struct Case {
+    const char* name;
+    VGParamType type;
+    VGint count;  // of the vector; the value goes into element count - 1
+  } cases[] = {
+      {"line width", VG_STROKE_LINE_WIDTH, 1}, {"miter limit", VG_STROKE_MITER_LIMIT, 1},
+      {"dash phase", VG_STROKE_DASH_PHASE, 1}, {"dash pattern", VG_STROKE_DASH_PATTERN, 2},
+      {"glyph origin", VG_GLYPH_ORIGIN, 2},    {"colour transform", VG_COLOR_TRANSFORM_VALUES, 8},
+  };
+  for (const Case& c : cases) {
+    for (VGint value : {40000, -40000, 32768, -32769, INT32_MAX, INT32_MIN, 32767, -32768}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << value);
+      const int last = c.count - 1;
+      VGint ints[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+      VGfloat floats[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+      ints[last] = value;
+      floats[last] = static_cast<VGfloat>(value);
+      if (c.count == 1)
+        vgSeti(c.type, value);
+      else
+        vgSetiv(c.type, c.count, ints);
+      VGfloat fromInts[8] = {}, fromFloats[8] = {};
+      vgGetfv(c.type, c.count, fromInts);
+      vgSetfv(c.type, c.count, floats);
+      vgGetfv(c.type, c.count, fromFloats);
+      EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+      for (int i = 0; i < c.count; ++i)
+        EXPECT_EQ(fromInts[i], fromFloats[i]) << i;
+      // The sign survives: the largest or the most negative number.
+      EXPECT_EQ(fromInts[last] > 0, value > 0);
+      EXPECT_GE(fabs(fromInts[last]), 32767.0f);
+    }
+  }
 }
 
 TEST_F(StateTest, LineWidthReadsBackThroughSinglePrecision) {

@@ -1,5 +1,8 @@
 // The filter entry points: handles first, then their own argument conditions and the
 // overlap of source and destination; a filter that runs writes the destination.
+#include <limits.h>
+#include <stdint.h>
+
 #include <vector>
 
 #include "vgfixture.h"
@@ -22,6 +25,17 @@ class FilterApiTest : public VgEglTest {
     vgDestroyImage(src_);
     vgDestroyImage(dst_);
     VgEglTest::TearDown();
+  }
+  // Fills the source with one sRGBA_8888 colour.
+  void FillSource(uint32_t colour) {
+    std::vector<uint32_t> pixels(16, colour);
+    vgImageSubData(src_, pixels.data(), 16, VG_sRGBA_8888, 0, 0, 4, 4);
+  }
+  // The destination's pixels, rows from the bottom.
+  std::vector<uint32_t> ReadDestination() {
+    std::vector<uint32_t> pixels(16, 0);
+    vgGetImageSubData(dst_, pixels.data(), 16, VG_sRGBA_8888, 0, 0, 4, 4);
+    return pixels;
   }
   VGImage src_ = VG_INVALID_HANDLE;
   VGImage dst_ = VG_INVALID_HANDLE;
@@ -170,6 +184,100 @@ TEST_F(FilterApiTest, ColorMatrixWritesTheDestination) {
   vgColorMatrix(dst_, src_, swap);
   vgGetImageSubData(dst_, &out, 4, VG_sRGBA_8888, 0, 0, 1, 1);
   EXPECT_EQ(out, 0x00FF00FFu);  // red 0 from the swap, green kept, alpha 1
+}
+
+// Each output channel is summed wide and saturated: on white, 20000 r + 20000 g
+// is far above 1 and gives full red, -30000 r - 30000 g far below 0 gives none.
+TEST_F(FilterApiTest, ColorMatrixSumsSaturateInsteadOfWrapping) {
+  FillSource(0xFFFFFFFFu);
+  struct Case {
+    VGfloat redFromRed, redFromGreen, redBias;
+    uint32_t red;
+  } cases[] = {
+      {20000, 20000, 0, 0xFF},     {-30000, -30000, 0, 0x00}, {30000, 30000, 30000, 0xFF},
+      {-20000, 20000, 0.5f, 0x80},  // the products cancel: nothing left the range
+      {0.25f, 0.25f, 0, 0x80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.redFromRed << " r + " << c.redFromGreen << " g");
+    VGfloat matrix[20] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    matrix[0] = c.redFromRed;
+    matrix[4] = c.redFromGreen;
+    matrix[16] = c.redBias;
+    vgColorMatrix(dst_, src_, matrix);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    for (uint32_t pixel : ReadDestination())
+      EXPECT_EQ(pixel, (c.red << 24) | 0x00FFFFFFu);
+  }
+}
+
+// Where a one-tap kernel reads from, worked out in 64 bits: a shift near the
+// int range's ends moves the read by that much, then the tiling applies.
+int64_t TiledIndex(int64_t position, int size, VGTilingMode mode) {
+  const int64_t period = mode == VG_TILE_REFLECT ? 2 * size : size;
+  int64_t m = position % period;
+  if (m < 0)
+    m += period;
+  return m >= size ? period - m - 1 : m;
+}
+
+TEST_F(FilterApiTest, ShiftsAtTheIntRangeEndsTileLikeAnyOtherShift) {
+  uint32_t pixels[16];
+  for (int i = 0; i < 16; ++i)
+    pixels[i] = 0x10203000u * static_cast<uint32_t>(i + 1) | 0xFF;
+  vgImageSubData(src_, pixels, 16, VG_sRGBA_8888, 0, 0, 4, 4);
+  const VGshort one = 1;
+  struct Case {
+    VGint shiftX, shiftY;
+    VGTilingMode mode;
+    bool separable;
+  } cases[] = {
+      {INT_MIN, INT_MAX, VG_TILE_REPEAT, false}, {INT_MAX, INT_MIN, VG_TILE_REFLECT, false},
+      {INT_MIN, INT_MIN, VG_TILE_REFLECT, true}, {INT_MAX, INT_MAX, VG_TILE_REPEAT, true},
+      {INT_MIN + 1, -7, VG_TILE_PAD, false},     {INT_MAX - 2, 5, VG_TILE_PAD, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shiftX << ", " << c.shiftY << " mode " << std::hex
+                                    << c.mode << (c.separable ? " separable" : ""));
+    if (c.separable)
+      vgSeparableConvolve(dst_, src_, 1, 1, c.shiftX, c.shiftY, &one, &one, 1, 0, c.mode);
+    else
+      vgConvolve(dst_, src_, 1, 1, c.shiftX, c.shiftY, &one, 1, 0, c.mode);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    const std::vector<uint32_t> out = ReadDestination();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        int64_t sx = static_cast<int64_t>(x) - c.shiftX;
+        int64_t sy = static_cast<int64_t>(y) - c.shiftY;
+        if (c.mode == VG_TILE_PAD) {
+          sx = sx < 0 ? 0 : (sx > 3 ? 3 : sx);
+          sy = sy < 0 ? 0 : (sy > 3 ? 3 : sy);
+        } else {
+          sx = TiledIndex(sx, 4, c.mode);
+          sy = TiledIndex(sy, 4, c.mode);
+        }
+        EXPECT_EQ(out[y * 4 + x], pixels[sy * 4 + sx]) << x << "," << y;
+      }
+  }
+}
+
+// The weights are normalised exactly, so a uniform image blurs to itself at
+// every deviation, the largest included, in every channel.
+TEST_F(FilterApiTest, GaussianBlurOfAUniformImageIsTheImage) {
+  const VGfloat deviations[][2] = {{1, 1}, {64, 64}, {128, 128}, {0.5f, 100}, {7.3f, 2.2f}};
+  const VGTilingMode modes[] = {VG_TILE_PAD, VG_TILE_REPEAT, VG_TILE_REFLECT};
+  for (uint32_t colour : {0xFFFFFFFFu, 0x336699CCu}) {
+    FillSource(colour);
+    for (const auto& d : deviations)
+      for (VGTilingMode mode : modes) {
+        SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " deviation " << d[0]
+                                        << " x " << d[1] << " mode " << mode);
+        vgGaussianBlur(dst_, src_, d[0], d[1], mode);
+        EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+        for (uint32_t pixel : ReadDestination())
+          EXPECT_EQ(pixel, colour);
+      }
+  }
 }
 
 }  // namespace

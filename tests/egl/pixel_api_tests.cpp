@@ -1,7 +1,9 @@
 // Pixel transfer and vgClear on window and pbuffer surfaces: what reaches GL, the
 // pixels read back and the frames presented.
 #include <string.h>
+#include <wincore/testhooks.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,62 @@ TEST_F(PixelApiTest, TransferChecksComeInTheirOrder) {
   vgSetPixels(0, 0, image + 1, 0, 0, 1, 1);
   EXPECT_EQ(vgGetError(), VG_ILLEGAL_ARGUMENT_ERROR);
   EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  vgDestroyImage(image);
+}
+
+// A transfer whose working memory fails writes nothing and says so: failing
+// each allocation in turn, every call either writes its pixels without an
+// error or leaves the surface as it was with VG_OUT_OF_MEMORY_ERROR.
+TEST_F(PixelApiTest, TransfersThatCannotGetMemoryReportIt) {
+  Open(PBUFFER, 4, 2);
+  const uint16_t kBlue = Rgb565(0, 0, 31);
+  VGImage image = vgCreateImage(VG_sRGB_565, 2, 1, VG_IMAGE_QUALITY_FASTER);
+  ASSERT_NE(image, VG_INVALID_HANDLE);
+  const uint16_t pair[2] = {kRed, kRed};
+  vgImageSubData(image, pair, 4, VG_sRGB_565, 0, 0, 2, 1);
+  const uint16_t green = kGreen;
+  struct Case {
+    const char* name;
+    std::function<void()> transfer;
+    int x;  // the first pixel of row 0 it writes, with the one beside it
+    uint16_t written;
+  } cases[] = {
+      {"vgWritePixels", [&] { vgWritePixels(&green, 2, VG_sRGB_565, 0, 0, 1, 1); }, 0, kGreen},
+      {"vgSetPixels", [&] { vgSetPixels(1, 0, image, 0, 0, 2, 1); }, 1, kRed},
+      {"vgCopyPixels", [&] { vgCopyPixels(2, 0, 0, 1, 2, 1); }, 2, kBlue},
+  };
+  for (bool scissoring : {false, true}) {
+    vgSeti(VG_SCISSORING, scissoring ? VG_TRUE : VG_FALSE);
+    const VGint whole[4] = {0, 0, 4, 2};
+    vgSetiv(VG_SCISSOR_RECTS, 4, whole);
+    for (const Case& c : cases) {
+      int failures = 0;
+      for (long n = 0; n < 6; ++n) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << (scissoring ? " scissored" : "") << ", " << n << " allocations");
+        // Black below, blue above.
+        SetClearColor(0, 0, 0, 1);
+        vgClear(0, 0, 4, 1);
+        SetClearColor(0, 0, 1, 1);
+        vgClear(0, 1, 4, 1);
+        std::vector<uint16_t> before = ReadSurface();
+        ASSERT_EQ(vgGetError(), VG_NO_ERROR);
+        wcFailAllocationsAfter(n);
+        c.transfer();
+        wcFailAllocationsAfter(-1);
+        const VGErrorCode error = vgGetError();
+        const std::vector<uint16_t> after = ReadSurface();
+        if (error == VG_OUT_OF_MEMORY_ERROR) {
+          ++failures;
+          EXPECT_EQ(after, before);
+        } else {
+          EXPECT_EQ(error, VG_NO_ERROR);
+          EXPECT_EQ(after[c.x], c.written);
+        }
+      }
+      EXPECT_GT(failures, 0) << c.name;
+    }
+  }
   vgDestroyImage(image);
 }
 

@@ -111,13 +111,14 @@ TEST_F(GLRenderer, BlendModesWithoutReadBack) {
   }
 }
 
-// Scissoring by two overlapping rectangles draws their union; a rectangle of
-// negative width marks the area on the other side of its x.
+// Scissoring by two overlapping rectangles draws their union; rectangles of
+// zero or negative width or height hold no pixel (as on the memory route).
 TEST_F(GLRenderer, ScissorRectanglesDrawTheirUnion) {
   MakeTarget(32, 32);
   SetColor(0, 1, 0, 1);
   vg->scissoring = 1;
-  const lvRect rects[] = {{2, 2, 10, 10}, {8, 8, 10, 10}, {30, 20, -6, 4}};
+  const lvRect rects[] = {
+      {2, 2, 10, 10}, {8, 8, 10, 10}, {30, 20, -6, 4}, {24, 28, 4, -2}, {20, 0, 0, 32}};
   for (const lvRect& r : rects)
     vg->scissorRects.Append(r);
   ClearSurface(0, 0, 0);
@@ -125,9 +126,8 @@ TEST_F(GLRenderer, ScissorRectanglesDrawTheirUnion) {
   const std::vector<uint16_t> px = ReadSurface();
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      const bool inside = (x >= 2 && x < 12 && y >= 2 && y < 12) ||
-                          (x >= 8 && x < 18 && y >= 8 && y < 18) ||
-                          (x >= 24 && x < 30 && y >= 20 && y < 24);
+      const bool inside =
+          (x >= 2 && x < 12 && y >= 2 && y < 12) || (x >= 8 && x < 18 && y >= 8 && y < 18);
       ASSERT_EQ(At(px, x, y), inside ? Pack565(0, 63, 0) : 0) << x << "," << y;
     }
   // With scissoring on and no rectangle nothing is drawn.
@@ -138,40 +138,67 @@ TEST_F(GLRenderer, ScissorRectanglesDrawTheirUnion) {
     ASSERT_EQ(p, 0);
 }
 
-// A strip that covers one area twice: a translucent flat colour at
-// non-antialiased quality blends it once; at FASTER quality, or with
-// scissoring on, twice.
-TEST_F(GLRenderer, OverlappingStripBlendsOnceOnlyWithoutAntialiasing) {
+// A strip that covers one area twice (a stroke crossing itself) is one
+// region: a translucent colour blends it once at every rendering quality,
+// with and without scissoring, and through a texture as well.
+TEST_F(GLRenderer, OverlappingStripBlendsOnce) {
   MakeTarget(32, 16);
-  SetColor(1, 1, 1, 0.5);
   Strip twice = RectStrip(0, 0, 20, 16);
   // Degenerate joins, then a second rectangle overlapping x 12..20.
   twice.Add(20, 16);
   twice.Add(12, 0);
   for (const Strip& s : {RectStrip(12, 0, 32, 16)})
     twice.words.insert(twice.words.end(), s.words.begin(), s.words.end());
-  struct Case {
-    VGRenderingQuality quality;
-    bool scissor;
-    bool once;
-  } cases[] = {{VG_RENDERING_QUALITY_NONANTIALIASED, false, true},
-               {VG_RENDERING_QUALITY_FASTER, false, false},
-               {VG_RENDERING_QUALITY_NONANTIALIASED, true, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.quality << " scissor " << c.scissor);
-    vg->renderingQuality = c.quality;
-    vg->scissoring = c.scissor;
-    vg->scissorRects.Clear();
-    vg->scissorRects.Append(lvRect{0, 0, 32, 16});
+  for (bool gradient : {false, true})
+    for (VGRenderingQuality quality : {VG_RENDERING_QUALITY_NONANTIALIASED,
+                                       VG_RENDERING_QUALITY_FASTER, VG_RENDERING_QUALITY_BETTER})
+      for (bool scissor : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << quality << " scissor " << scissor << " gradient " << gradient);
+        SetColor(1, 1, 1, 0.5);
+        if (gradient) {
+          // Half-transparent white at both ends.
+          paint->type = VG_PAINT_TYPE_RADIAL_GRADIENT;
+          paint->radialCenter = paint->radialFocus = lvVector2(N(16), N(8));
+          paint->radialRadius = N(8);
+          paint->ramp.Clear();
+          for (double offset : {0.0, 1.0})
+            paint->ramp.Append(
+                lvGradientStop(N(offset), lvColor(N(1), N(1), N(1), N(0.5), LV_COLOR_NONLINEAR)));
+        }
+        vg->renderingQuality = quality;
+        vg->scissoring = scissor;
+        vg->scissorRects.Clear();
+        vg->scissorRects.Append(lvRect{0, 0, 32, 16});
+        ClearSurface(0, 0, 0);
+        DrawGL(twice);
+        const std::vector<uint16_t> px = ReadSurface();
+        EXPECT_NEAR(At(px, 4, 8) >> 11, 16, 1);
+        EXPECT_EQ(At(px, 16, 8), At(px, 4, 8));
+        EXPECT_EQ(At(px, 28, 8), At(px, 4, 8));
+      }
+}
+
+// The stencil values of the single touch are taken afresh by every draw and
+// run out after a few hundred draws: over many draws, scissored and not,
+// each still blends its overlap once and the scissor still holds.
+TEST_F(GLRenderer, SingleTouchHoldsOverManyDraws) {
+  MakeTarget(32, 16);
+  SetColor(1, 1, 1, 0.5);
+  Strip twice = RectStrip(0, 0, 20, 16);
+  twice.Add(20, 16);
+  twice.Add(12, 0);
+  for (const Strip& s : {RectStrip(12, 0, 32, 16)})
+    twice.words.insert(twice.words.end(), s.words.begin(), s.words.end());
+  vg->scissorRects.Append(lvRect{0, 0, 24, 16});
+  for (int i = 0; i < 400; ++i) {
+    vg->scissoring = i % 3 == 0;
     ClearSurface(0, 0, 0);
     DrawGL(twice);
     const std::vector<uint16_t> px = ReadSurface();
-    const uint16_t single = At(px, 4, 8), overlap = At(px, 16, 8);
-    EXPECT_NEAR(single >> 11, 16, 1);
-    if (c.once)
-      EXPECT_EQ(overlap, single);
-    else
-      EXPECT_NEAR(overlap >> 11, 24, 1);  // 0.5 + 0.5 x 0.5
+    ASSERT_NEAR(At(px, 4, 8) >> 11, 16, 1) << i;
+    ASSERT_EQ(At(px, 16, 8), At(px, 4, 8)) << i;
+    ASSERT_EQ(At(px, 28, 8), vg->scissoring ? 0 : At(px, 4, 8)) << i;
   }
 }
 

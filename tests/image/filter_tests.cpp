@@ -178,8 +178,8 @@ TEST(ImageFilter, GaussianDeviationLimits) {
   Held dst(MakeImage(1, 4, 4));
   EXPECT_TRUE(lvImage::GaussianBlur(dst.get(), src, lvNumber::OneTwentyEight,
                                     lvNumber::OneTwentyEight, kPad, kNoFill, false, false, 15));
-  // Opaque stays opaque within the rounding of 1027 normalised 16.16 weights.
-  EXPECT_NEAR(Channel(dst.get(), 0, 0, 3), 255, 1);
+  // Opaque stays opaque: the 1027 weights are normalised exactly.
+  EXPECT_EQ(Channel(dst.get(), 0, 0, 3), 255);
   // Just above the limit, or zero: refused, destination untouched.
   Held untouched(MakeImage(1, 4, 4));
   const lvNumber over = lvNumber::FromRaw(lvNumber::OneTwentyEight.Raw() + 1);

@@ -109,41 +109,61 @@ TEST(ImageSample, BilinearBlendsAndAllowedQualityLimitsTheFilter) {
 
 TEST(ImageMipmaps, LevelsHalveDownToOnePixelWithBoxAverages) {
   CheckWatcher watch;
-  Held img(MakeImage(8, 5, 3));  // lRGBA_8888: no colour-space change in the average
-  std::vector<std::vector<double>> level(1, std::vector<double>(15));
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) {
-      const int v = 17 * x + 60 * y;
-      img->WritePixel(x, y, Levels8(v, 255 - v, 0, 255, 0));
-      level[0][y * 5 + x] = v / 255.0;
-    }
-  ASSERT_TRUE(lvImage::BuildMipmaps(img.get()));
-  ASSERT_EQ(img->GetMipLevelCount(), 3);
-  const int sizes[4][2] = {{5, 3}, {3, 2}, {2, 1}, {1, 1}};
-  for (int n = 1; n <= 3; ++n) {
-    const lvImage* mip = img->GetMipLevel(n);
-    ASSERT_NE(mip, nullptr);
-    ASSERT_EQ(mip->GetWidth(), sizes[n][0]);
-    ASSERT_EQ(mip->GetHeight(), sizes[n][1]);
-    // Independent reference: the box [floor(x pw / nw), ceil((x + 1) pw / nw)) of
-    // the previous level, averaged in double precision.
-    const int pw = sizes[n - 1][0], ph = sizes[n - 1][1], nw = sizes[n][0], nh = sizes[n][1];
-    std::vector<double> next(nw * nh);
-    for (int y = 0; y < nh; ++y)
-      for (int x = 0; x < nw; ++x) {
-        const int x0 = x * pw / nw, x1 = ((x + 1) * pw + nw - 1) / nw;
-        const int y0 = y * ph / nh, y1 = ((y + 1) * ph + nh - 1) / nh;
-        double sum = 0;
-        for (int py = y0; py < y1; ++py)
-          for (int px = x0; px < x1; ++px)
-            sum += level[n - 1][py * pw + px];
-        next[y * nw + x] = sum / ((x1 - x0) * (y1 - y0));
-        lvColor c;
-        mip->ReadPixel(x, y, c);
-        EXPECT_NEAR(L(c.r), next[y * nw + x] * 255, 1.0) << n << ": " << x << "," << y;
+  // Sizes whose halvings are not powers of two: 6 to 3 must take the boxes
+  // {0, 1}, {2, 3}, {4, 5}, which rounded quotients would shift.
+  const int sizes[][2] = {{5, 3}, {6, 6}, {12, 7}, {10, 1}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    Held img(MakeImage(8, w, h));  // lRGBA_8888: no colour-space change in the average
+    std::vector<double> level(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int v = (17 * x + 60 * y) % 256;
+        img->WritePixel(x, y, Levels8(v, 255 - v, 0, 255, 0));
+        level[y * w + x] = v / 255.0;
       }
-    level.push_back(next);
+    ASSERT_TRUE(lvImage::BuildMipmaps(img.get()));
+    int pw = w, ph = h, n = 0;
+    while (pw > 1 || ph > 1) {
+      ++n;
+      const int nw = (pw + 1) / 2, nh = (ph + 1) / 2;
+      const lvImage* mip = img->GetMipLevel(n);
+      ASSERT_NE(mip, nullptr);
+      ASSERT_EQ(mip->GetWidth(), nw);
+      ASSERT_EQ(mip->GetHeight(), nh);
+      // Independent reference: the box [floor(x pw / nw), ceil((x + 1) pw / nw)) of
+      // the previous level as stored, averaged in double precision.
+      std::vector<double> next(static_cast<size_t>(nw) * nh);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+          const int x0 = x * pw / nw, x1 = ((x + 1) * pw + nw - 1) / nw;
+          const int y0 = y * ph / nh, y1 = ((y + 1) * ph + nh - 1) / nh;
+          double sum = 0;
+          for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px)
+              sum += level[py * pw + px];
+          next[y * nw + x] = sum / ((x1 - x0) * (y1 - y0));
+          lvColor c;
+          mip->ReadPixel(x, y, c);
+          EXPECT_NEAR(L(c.r), next[y * nw + x] * 255, 1.0) << n << ": " << x << "," << y;
+          next[y * nw + x] = L(c.r) / 255.0;
+        }
+      level = next;
+      pw = nw;
+      ph = nh;
+    }
+    EXPECT_EQ(img->GetMipLevelCount(), n);
   }
+}
+
+TEST(ImageMipmaps, OddLevelBoxesShareTheirMiddlePixel) {
+  CheckWatcher watch;
+  Held img(MakeImage(8, 5, 3));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      img->WritePixel(x, y, Levels8(17 * x + 60 * y, 0, 0, 255, 0));
+  ASSERT_TRUE(lvImage::BuildMipmaps(img.get()));
   // The first level's pixel (1, 0) averages base columns 1 to 3, rows 0 to 1.
   double expected = 0;
   for (int y = 0; y < 2; ++y)
@@ -183,4 +203,22 @@ TEST(ImageSample, BestQualityMinificationReadsADeeperLevel) {
   lvImage::Sample(img.get(), c, N(0.5), N(0.5), Scale(32, 32), 4, kPad, Rgba(0, 0, 0, 0, 0));
   EXPECT_GT(L(c.r), 60);
   EXPECT_LT(L(c.r), 195);
+}
+
+TEST(ImageSample, BestQualityScalesEachCoordinateByItsOwnLevelRatio) {
+  CheckWatcher watch;
+  // 128 x 1: black columns 0 to 63, white 64 to 127. Its levels halve the
+  // width only, so a level's width ratio is far below its height ratio of 1.
+  Held img(MakeImage(8, 128, 1));
+  img->ClearSoftware(Levels8(0, 0, 0, 255, 0), 0, 0, 64, 1);
+  img->ClearSoftware(Levels8(255, 255, 255, 255, 0), 64, 0, 64, 1);
+  // u = 8 y, v = 8 x: surface y runs along the image's columns. At level 2
+  // (32 x 1) the footprint in u is u's own derivative times the width ratio:
+  // about 3 texels either side of u = 8, all of them black. Taking the height
+  // ratio for it instead would reach past texel 16 into the white half.
+  const lvMatrix3 swap(N(0), N(8), N(0), N(8), N(0), N(0), N(0), N(0), N(1));
+  lvColor c;
+  lvImage::Sample(img.get(), c, N(0.0625), N(4), swap, 4, kPad, Rgba(0, 0, 0, 0, 0));
+  EXPECT_EQ(L(c.r), 0);
+  EXPECT_EQ(L(c.a), 255);
 }

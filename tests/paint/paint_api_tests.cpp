@@ -1,5 +1,7 @@
 // The paint entry points: creation defaults, flat colours, bindings and their
 // references, patterns and the errors of each call.
+#include <vector>
+
 #include "painttest.h"
 
 namespace {
@@ -33,6 +35,59 @@ TEST_F(PaintApiTest, NewPaintIsOpaqueBlackColourPaintWithDefaultRamp) {
   EXPECT_FALSE(p->HasTexture());
   // The set's reference only.
   EXPECT_EQ(p->GetRefCount(), 1);
+}
+
+// The getters of a new paint read its defaults in either element type: the
+// colour opaque black, the linear gradient from (0, 0) to (1, 0), the radial
+// one centred at (0, 0) with its focus there and radius 1.
+TEST_F(PaintApiTest, NewPaintParametersReadBackTheirDefaults) {
+  VGPaint handle = vgCreatePaint();
+  ASSERT_NE(handle, VG_INVALID_HANDLE);
+  struct Case {
+    VGPaintParamType type;
+    std::vector<VGfloat> values;
+  } cases[] = {
+      {VG_PAINT_COLOR, {0, 0, 0, 1}},
+      {VG_PAINT_LINEAR_GRADIENT, {0, 0, 1, 0}},
+      {VG_PAINT_RADIAL_GRADIENT, {0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type);
+    const VGint n = static_cast<VGint>(c.values.size());
+    EXPECT_EQ(vgGetParameterVectorSize(handle, c.type), n);
+    std::vector<VGfloat> floats(n, -7.0f);
+    vgGetParameterfv(handle, c.type, n, floats.data());
+    EXPECT_EQ(floats, c.values);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  }
+  VGint ints[4] = {-7, -7, -7, -7};
+  vgGetParameteriv(handle, VG_PAINT_COLOR, 4, ints);
+  EXPECT_EQ(std::vector<VGint>(ints, ints + 4), (std::vector<VGint>{0, 0, 0, 1}));
+  vgDestroyPaint(handle);
+}
+
+// A paint that cannot be made returns no handle and says why.
+TEST_F(PaintApiTest, FailedCreationReportsOutOfMemory) {
+  int failures = 0;
+  for (long n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    const int before = context->paintSet->Size();
+    wcFailAllocationsAfter(n);
+    VGPaint handle = vgCreatePaint();
+    wcFailAllocationsAfter(-1);
+    const VGErrorCode error = vgGetError();
+    if (handle == VG_INVALID_HANDLE) {
+      ++failures;
+      EXPECT_EQ(error, VG_OUT_OF_MEMORY_ERROR);
+      EXPECT_EQ(context->paintSet->Size(), before);
+    } else {
+      EXPECT_EQ(error, VG_NO_ERROR);
+      EXPECT_EQ(vgGetColor(handle), 0x000000FFu);
+      EXPECT_EQ(PaintOf(handle)->ramp.Size(), 2);
+      vgDestroyPaint(handle);
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(PaintApiTest, SetColorUnpacksEightBitChannelsAndPremultipliesTheDrawingColour) {

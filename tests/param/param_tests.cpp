@@ -4,6 +4,7 @@
 #include <VG/openvg.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <wincore/testhooks.h>
 
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "lvdrawable.h"
 #include "lvpaint.h"
 #include "lvpixelformat.h"
+#include "lvtestsupport.h"
 
 namespace {
 
@@ -167,6 +169,84 @@ TEST_F(ParamTest, AtMostTheFirst256StopsAreTaken) {
   vgSetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, 7, seven);
   EXPECT_EQ(vgGetError(), VG_ILLEGAL_ARGUMENT_ERROR);
   EXPECT_EQ(Paint()->stops.Size(), 256);
+}
+
+// 256 stops strictly inside (0, 1) are valid: the ramp takes all of them
+// padded by a stop at 0 and one at 1, 258 in all, without a consistency check.
+TEST_F(ParamTest, TheMostStopsInsideTheUnitRangePadToTheFullRamp) {
+  lvtest::CheckWatcher watch;
+  for (int count : {255, 256}) {
+    SCOPED_TRACE(count);
+    std::vector<Stop> inside;
+    for (int i = 0; i < count; ++i)
+      inside.push_back(At((i + 1) / (count + 1.0), i % 2 ? kRed : kBlue));
+    SetStops(paint, inside);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+    std::vector<Stop> ramp = inside;
+    ramp.insert(ramp.begin(), At(0, inside.front()));
+    ramp.push_back(At(1, inside.back()));
+    EXPECT_TRUE(StopsNear(StopsOf(Paint()->ramp), ramp));
+    EXPECT_EQ(vgGetParameterVectorSize(paint, VG_PAINT_COLOR_RAMP_STOPS), 5 * count);
+  }
+  EXPECT_FALSE(watch.Failed()) << watch.Text();
+}
+
+// Setting stops that cannot be held reports VG_OUT_OF_MEMORY_ERROR and keeps
+// the stops, their words and the ramp set before; the getter then reads them.
+TEST_F(ParamTest, StopsThatCannotBeHeldKeepTheOldOnes) {
+  const std::vector<Stop> old = {At(0.25, kRed), At(0.75, kBlue)};
+  const std::vector<Stop> ramp = {At(0, kRed), At(0.25, kRed), At(0.75, kBlue), At(1, kBlue)};
+  const std::vector<VGfloat> oldWords = Flatten(old);
+  std::vector<Stop> many;
+  for (int i = 0; i < 40; ++i)
+    many.push_back(At(i / 40.0, kBlue));
+  int failures = 0;
+  for (long n = 0; n < 8; ++n) {
+    SCOPED_TRACE(n);
+    SetStops(paint, old);
+    ASSERT_EQ(vgGetError(), VG_NO_ERROR);
+    wcFailAllocationsAfter(n);
+    SetStops(paint, many);
+    wcFailAllocationsAfter(-1);
+    const VGErrorCode error = vgGetError();
+    if (error != VG_OUT_OF_MEMORY_ERROR) {
+      EXPECT_EQ(error, VG_NO_ERROR);
+      EXPECT_EQ(vgGetParameterVectorSize(paint, VG_PAINT_COLOR_RAMP_STOPS), 5 * 40);
+      continue;
+    }
+    ++failures;
+    EXPECT_TRUE(StopsNear(StopsOf(Paint()->ramp), ramp));
+    EXPECT_TRUE(StopsNear(StopsOf(Paint()->stops), old));
+    ASSERT_EQ(vgGetParameterVectorSize(paint, VG_PAINT_COLOR_RAMP_STOPS), 10);
+    VGfloat words[10] = {};
+    vgGetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, 10, words);
+    EXPECT_EQ(std::vector<VGfloat>(words, words + 10), oldWords);
+    EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// Ints outside the number range saturate in the paint's numbers as the same
+// values given as floats do.
+TEST_F(ParamTest, PaintIntsOutsideTheNumberRangeSaturate) {
+  const VGint linear[4] = {0, 0, 40000, -40000};
+  vgSetParameteriv(paint, VG_PAINT_LINEAR_GRADIENT, 4, linear);
+  const lvVector2 end = Paint()->linearEnd;
+  const VGfloat linearF[4] = {0, 0, 40000, -40000};
+  vgSetParameterfv(paint, VG_PAINT_LINEAR_GRADIENT, 4, linearF);
+  EXPECT_EQ(end, Paint()->linearEnd);
+  EXPECT_GT(D(end.x), 32767);
+  EXPECT_LE(D(end.y), -32768);
+  const VGint radial[5] = {0, 0, 0, 0, 99999};
+  vgSetParameteriv(paint, VG_PAINT_RADIAL_GRADIENT, 5, radial);
+  EXPECT_GT(D(Paint()->radialRadius), 32767);
+  // The stops' int form floors the kept numbers: 32767, not 40000 wrapped.
+  const VGint stop[5] = {0, 40000, -40000, 0, 1};
+  vgSetParameteriv(paint, VG_PAINT_COLOR_RAMP_STOPS, 5, stop);
+  VGint back[5] = {};
+  vgGetParameteriv(paint, VG_PAINT_COLOR_RAMP_STOPS, 5, back);
+  EXPECT_EQ(std::vector<VGint>(back, back + 5), (std::vector<VGint>{0, 32767, -32768, 0, 1}));
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
 }
 
 TEST_F(ParamTest, PaintColourKeepsTheCallersWordsAndDrawsClampedAndPremultiplied) {

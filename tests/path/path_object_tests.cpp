@@ -324,6 +324,73 @@ TEST_F(PathObjectTest, FailedAllocationsLeaveNothingBehind) {
     wcFailAllocationsAfter(-1);
     EXPECT_EQ(Segments(p), (std::vector<int>{VG_MOVE_TO_ABS})) << successes;
     EXPECT_EQ(Coords(p), (std::vector<double>{1, 2}));
+    EXPECT_EQ(vgGetError(), VG_OUT_OF_MEMORY_ERROR);
+  }
+  ForgetChecks();
+}
+
+// Failing each allocation of an edit in turn: the edit either completes
+// without an error or leaves the destination as it was and reports
+// VG_OUT_OF_MEMORY_ERROR; vgInterpolatePath then answers VG_FALSE.
+TEST_F(PathObjectTest, EditsThatCannotGetMemoryReportItAndKeepThePath) {
+  VGPath a = NewPath();
+  AppendF(a, {VG_MOVE_TO_ABS, VG_QUAD_TO_REL, VG_LINE_TO_ABS}, {1, 2, 3, 4, 5, 6, 7, 8});
+  VGPath b = NewPath();
+  AppendF(b, {VG_MOVE_TO_ABS, VG_CUBIC_TO_ABS, VG_LINE_TO_REL}, {2, 3, 4, 5, 6, 7, 8, 9, 1, 1});
+  // The edits without an answer of their own say VG_TRUE.
+  struct Case {
+    const char* name;
+    std::function<VGboolean(VGPath)> edit;
+    int segmentsAdded;
+    bool answers;
+  } cases[] = {
+      {"vgAppendPathData",
+       [](VGPath d) {
+         AppendF(d, {VG_LINE_TO_ABS, VG_HLINE_TO_ABS}, {9, 9, 4});
+         return VG_TRUE;
+       },
+       2, false},
+      {"vgAppendPath",
+       [&](VGPath d) {
+         vgAppendPath(d, a);
+         return VG_TRUE;
+       },
+       3, false},
+      {"vgTransformPath",
+       [&](VGPath d) {
+         vgTransformPath(d, b);
+         return VG_TRUE;
+       },
+       3, false},
+      {"vgInterpolatePath", [&](VGPath d) { return vgInterpolatePath(d, a, b, 0.25f); }, 3, true},
+  };
+  for (const Case& c : cases) {
+    int failures = 0, successes = 0;
+    for (long n = 0; n < 24; ++n) {
+      SCOPED_TRACE(testing::Message() << c.name << " after " << n << " allocations");
+      VGPath d = NewPath(VG_PATH_DATATYPE_S_16);
+      AppendF(d, {VG_MOVE_TO_ABS, VG_LINE_TO_ABS}, {5, 6, 7, 8});
+      const std::vector<int> segments = Segments(d);
+      const std::vector<double> coords = Coords(d);
+      wcFailAllocationsAfter(n);
+      const VGboolean result = c.edit(d);
+      wcFailAllocationsAfter(-1);
+      const VGErrorCode error = vgGetError();
+      if (error == VG_OUT_OF_MEMORY_ERROR) {
+        ++failures;
+        EXPECT_EQ(result, c.answers ? VG_FALSE : VG_TRUE);
+        EXPECT_EQ(Segments(d), segments);
+        EXPECT_EQ(Coords(d), coords);
+      } else {
+        ++successes;
+        EXPECT_EQ(error, VG_NO_ERROR);
+        EXPECT_EQ(result, VG_TRUE);
+        EXPECT_EQ(vgGetParameteri(d, VG_PATH_NUM_SEGMENTS), 2 + c.segmentsAdded);
+      }
+      vgDestroyPath(d);
+    }
+    EXPECT_GT(failures, 0) << c.name;
+    EXPECT_GT(successes, 0) << c.name;
   }
   ForgetChecks();
 }

@@ -11,6 +11,7 @@
 
 #include "adapter.h"
 #include "driverentry.h"
+#include "runtimeblocks.h"
 #include "texture.h"
 #include "vertexbuffer.h"
 
@@ -39,15 +40,7 @@ class AdapterTest : public ::testing::Test {
 
   static PdCreateSurfaceBlock Block(PdWord type, PdWord format, PdWord usage, PdWord width,
                                     PdWord height) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = type;
-    block.format = format;
-    block.usage = usage;
-    block.width = width;
-    block.height = height;
-    block.result = E_FAIL;
-    return block;
+    return drivertest::SurfaceRequest(type, format, usage, width, height);
   }
 
   // One level of a chain, created like the runtime does.

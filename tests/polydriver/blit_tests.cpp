@@ -196,6 +196,39 @@ TEST_F(BlitTest, PresentRescalesIntoTheSourcesTopLeftCorner) {
   EXPECT_EQ(at(62, 30), 0x001F);
 }
 
+// A source rectangle that lies off its surface clips to an empty one: nothing of it
+// reaches the screen, so the present is skipped. Before, the inverted rectangle left an
+// unwritten scratch surface to be copied over the back buffer's corner.
+TEST_F(BlitTest, PresentOfASourceOffItsSurfaceIsSkipped) {
+  // A freed 64 x 32 white surface leaves its pixels in the heap for the next one.
+  PdHandle white = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 0, 64, 32);
+  ASSERT_NE(white, nullptr);
+  Run(CommandBuffer().Record(20, 1).U32(0xFFFFFFFF).Handle(white).Rect(0, 0, 64, 32));
+  Destroy(white);
+  CommandBuffer black;
+  black.RenderTarget(back, nullptr);
+  ClearRecord(black, 1, 0xFF000000, {{0, 0, 64, 32}});
+  ASSERT_EQ(Run(black), S_OK);
+
+  const PresentRect offSurface[] = {{100, 0, 200, 10}, {0, 40, 30, 50}, {-30, -20, -1, -1}};
+  for (const PresentRect& from : offSurface) {
+    SCOPED_TRACE(testing::Message() << from.left << ", " << from.top);
+    CommandBuffer present;
+    PresentRecord(present, back, from, {0, 0, 50, 50}, {{0, 0, 240, 320}});
+    for (const std::string& call : Logged(present))
+      EXPECT_NE(call.rfind("eglSwapBuffers", 0), 0u);
+    uint16_t corner = 0xDEAD;
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    glReadPixels(0, 31, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &corner);  // top-left
+    EXPECT_EQ(corner, 0);
+  }
+  // A destination off the screen shows nothing either.
+  CommandBuffer offScreen;
+  PresentRecord(offScreen, back, {0, 0, 64, 32}, {300, 0, 364, 32}, {{0, 0, 240, 320}});
+  for (const std::string& call : Logged(offScreen))
+    EXPECT_NE(call.rfind("eglSwapBuffers", 0), 0u);
+}
+
 TEST_F(BlitTest, StretchPointAndBilinear) {
   PdHandle source = Texture(D3DMFMT_A8R8G8B8, 2, 1);
   PdHandle target = Texture(D3DMFMT_A8R8G8B8, 4, 1);

@@ -176,7 +176,7 @@ TEST_F(DrawTest, LightsAndMaterial) {
     point.U32(0x8000);  // colours 0.5
   point.U32(0).U32(0).U32(0x50000);
   point.U32(0).U32(0).U32(0);
-  point.F32(100.0f).F32(1.0f).F32(0.0f).F32(0.0f);
+  point.U32(0x640000).U32(0x10000).U32(0).U32(0);  // range 100, attenuation 1, 0, 0
   point.U32(31);
   Run(point);
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
@@ -211,7 +211,7 @@ TEST_F(DrawTest, LightsAndMaterial) {
   glGetLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, v);
   EXPECT_EQ(v[0], 180.0f);
 
-  // Material: ambient, diffuse, specular in 16.16 and a float power.
+  // Material: ambient, diffuse, specular and power in 16.16.
   CommandBuffer material;
   material.Record(9, 1);
   for (uint32_t value : {0x10000u, 0x8000u, 0x4000u, 0x10000u})  // diffuse
@@ -220,7 +220,7 @@ TEST_F(DrawTest, LightsAndMaterial) {
     material.U32(0x4000);
   for (int i = 0; i < 4; ++i)  // specular 0
     material.U32(0);
-  material.F32(12.0f).U32(31);
+  material.U32(0xC0000).U32(31);  // power 12
   Run(material);
   glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
   EXPECT_EQ(v[1], 0.5f);
@@ -335,6 +335,222 @@ TEST_F(DrawTest, IndexedDrawsReadTheIndexBuffer) {
   EXPECT_TRUE(Logged(drawIndexed(4, 2, 1)).empty());
   Run(CommandBuffer().RenderState(0, 3).Indices(nullptr).StreamSource(0, nullptr));
   Destroy(indices);
+  Destroy(buffer);
+}
+
+// Attenuations, range and the material's power are values of their record's format:
+// 16.16 for format 31, floats for format 30; GL is given the same numbers either way.
+TEST_F(DrawTest, LightScalarsAndMaterialPowerFollowTheValueFormat) {
+  struct Scalars {
+    float range, attenuation[3], power;
+  };
+  const Scalars want = {100.0f, {1.0f, 0.5f, 0.25f}, 12.0f};
+  for (uint32_t format : {30u, 31u}) {
+    SCOPED_TRACE(format);
+    auto value = [format](CommandBuffer& c, float v) -> CommandBuffer& {
+      return format == 30 ? c.F32(v) : c.U32(static_cast<uint32_t>(v * 65536.0f));
+    };
+    CommandBuffer light;
+    light.Record(11, 1).U32(0).U32(2).U32(1);  // light 0, set and enable, a point light
+    for (int i = 0; i < 12 + 6; ++i)           // colours, position and direction
+      value(light, 0.0f);
+    value(light, want.range);
+    for (float a : want.attenuation)
+      value(light, a);
+    light.U32(format);
+    CommandBuffer material;
+    material.Record(9, 1);
+    for (int i = 0; i < 12; ++i)
+      value(material, 0.5f);
+    value(material, want.power).U32(format);
+    Run(light);
+    Run(material);
+    const GLenum names[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
+                             GL_QUADRATIC_ATTENUATION};
+    for (int i = 0; i < 3; ++i) {
+      GLfloat v = -1.0f;
+      glGetLightfv(GL_LIGHT0, names[i], &v);
+      EXPECT_EQ(v, want.attenuation[i]) << i;
+    }
+    rcLightingExtras extras;
+    ASSERT_TRUE(rcGetLightingExtras(&extras));
+    EXPECT_EQ(extras.lightRange[0], want.range);
+    GLfloat power = -1.0f;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &power);
+    EXPECT_EQ(power, want.power);
+  }
+  Run(CommandBuffer().Record(11, 1).U32(0).U32(1));
+}
+
+// Software culling of a wireframe draw reads each position in its buffer's format. The
+// first triangle runs clockwise on the screen and is kept with cull mode 3 (which drops
+// counter-clockwise faces); the second is the first reversed and goes.
+TEST_F(DrawTest, SoftwareCullingReadsFixedPositionsAsFixed) {
+  // Screen positions (y down) of the first triangle; the same in device coordinates
+  // for untransformed vertices drawn through identity transforms on the 64 x 32 target.
+  const float screen[3][2] = {{8, 4}, {40, 4}, {8, 28}};
+  const struct {
+    uint32_t fvf;
+    bool fixed, pretransformed;
+  } cases[] = {{0x03, false, true}, {0x02, true, true}, {0x00, false, false}, {0x01, true, false}};
+  CommandBuffer setup;
+  setup.Transform(0, kIdentity).Transform(1, kIdentity).Transform(2, kIdentity);
+  setup.Record(8, 1).U32(0).U32(0).U32(64).U32(32).F32(0).F32(1);
+  setup.RenderState(0, 2).RenderState(7, 3);
+  Run(setup);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "FVF " << c.fvf);
+    std::vector<uint32_t> words;
+    for (int t = 0; t < 2; ++t)
+      for (int v = 0; v < 3; ++v) {
+        const float* p = screen[t == 0 ? v : 2 - v];
+        std::vector<float> position = {p[0], p[1], 0.5f, 1.0f};
+        if (!c.pretransformed)
+          position = {p[0] / 32 - 1, 1 - p[1] / 16, 0.5f};
+        for (float f : position) {
+          uint32_t word;
+          if (c.fixed)
+            word = static_cast<uint32_t>(static_cast<int32_t>(f * 65536.0f));
+          else
+            memcpy(&word, &f, 4);
+          words.push_back(word);
+        }
+      }
+    PdHandle buffer = NewVertexBuffer(c.fvf, 4 * words.size());
+    Fill(buffer, words.data(), 4 * words.size());
+    Run(CommandBuffer().StreamSource(0, buffer));
+    EXPECT_TRUE(Contains(Logged(Draw(4, 0, 1)), "glDrawElements(1, 6, 0x1403, NULL)"));
+    for (const std::string& call : Logged(Draw(4, 3, 1)))
+      EXPECT_NE(call.rfind("glDrawElements", 0), 0u) << "the reversed triangle goes";
+    Run(CommandBuffer().StreamSource(0, nullptr));
+    Destroy(buffer);
+  }
+  Run(CommandBuffer().RenderState(7, 1).RenderState(0, 3));
+}
+
+// A new context's transforms are the identity and its viewport the whole target: once
+// pretransformed vertices go, GL has the depth-range projection and the target's
+// viewport, and software processing maps positions through the same.
+TEST_F(DrawTest, NewContextStartsFromIdentityTransformsAndTheWholeTarget) {
+  PdHandle device = NewContext(1);
+  PdHandle screen = ScreenVertices({{0, 0}, {1, 0}, {0, 1}});
+  PdHandle world = NewVertexBuffer(kFvfXyz, 36);
+  const float origin[3] = {0.0f, 0.0f, 0.5f};
+  Fill(world, origin, sizeof origin);
+  PdHandle processed = NewVertexBuffer(kFvfPretransformedDiffuse, 20);
+  CommandBuffer c;
+  c.RenderTarget(back, nullptr).StreamSource(0, screen).StreamSource(0, world);
+  c.Record(15, 1).U32(0).U32(0).U32(1).Handle(processed).U32(0);
+  ASSERT_EQ(Run(c, device), S_OK);
+  const std::vector<GLfloat> depthRange = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+  EXPECT_EQ(Matrix(GL_PROJECTION_MATRIX), depthRange);
+  EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), std::vector<GLfloat>(kIdentity, kIdentity + 16));
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 64, 32}));
+  float out[4];
+  ReadBack(processed, out, sizeof out);
+  EXPECT_EQ(out[0], 32.0f);
+  EXPECT_EQ(out[1], 16.0f);
+  EXPECT_EQ(out[2], 0.5f);
+  EXPECT_EQ(out[3], 1.0f);
+  Run(CommandBuffer().StreamSource(0, nullptr), device);
+  PdDestroyContextBlock destroy = {device, E_FAIL};
+  table.destroyContext(&destroy);
+  for (PdHandle buffer : {processed, world, screen})
+    Destroy(buffer);
+}
+
+// GL counts viewport rows from the bottom: the target's height less the viewport's
+// bottom edge. A viewport for which that does not fit a 32-bit integer is refused and
+// the one before stays in force.
+TEST_F(DrawTest, ViewportsGlCannotTakeAreRefused) {
+  auto viewportItem = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+    CommandBuffer c;
+    c.Record(8, 1).U32(x).U32(y).U32(w).U32(h).F32(0).F32(1);
+    return c;
+  };
+  auto viewportX = [] {
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return viewport[0];
+  };
+  Run(viewportItem(1, 1, 30, 20));
+  const struct {
+    int32_t y, height;
+    bool taken;
+  } cases[] = {{INT32_MIN, 0, false},
+               {INT32_MAX, 100, false},
+               {INT32_MIN + 40, INT32_MAX, true},  // 32 + 2^31 - 40 - (2^31 - 1) = -7
+               {-1000, 10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.height);
+    const std::vector<std::string> calls = Logged(viewportItem(2, c.y, 10, c.height));
+    bool applied = false;
+    for (const std::string& call : calls)
+      applied = applied || call.rfind("glViewport", 0) == 0;
+    EXPECT_EQ(applied, c.taken);
+    EXPECT_EQ(viewportX(), c.taken ? 2 : 1);
+    Run(viewportItem(1, 1, 30, 20));
+  }
+  Run(viewportItem(0, 0, 64, 32));
+}
+
+// Emulated lists hold 16-bit vertex numbers: a draw that would need a larger one is
+// refused instead of drawing other vertices.
+TEST_F(DrawTest, EmulatedListsRefuseVertexNumbersAbove65535) {
+  PdHandle buffer = NewVertexBuffer(kFvfPretransformedDiffuse, 20 * 70000);
+  ASSERT_NE(buffer, nullptr);
+  Run(CommandBuffer().StreamSource(0, buffer).RenderState(0, 2).RenderState(7, 1));
+  EXPECT_TRUE(Contains(Logged(Draw(4, 65533, 1)), "glDrawElements(1, 6, 0x1403, NULL)"));
+  for (const std::string& call : Logged(Draw(4, 65534, 1)))
+    EXPECT_NE(call.rfind("glDrawElements", 0), 0u) << "vertex 65536 has no 16-bit number";
+  Run(CommandBuffer().RenderState(0, 1));
+  for (const std::string& call : Logged(Draw(5, 69990, 3)))
+    EXPECT_NE(call.rfind("glDrawElements", 0), 0u);
+  Run(CommandBuffer().RenderState(0, 3).StreamSource(0, nullptr));
+  Destroy(buffer);
+}
+
+// Every index a draw reads must name a vertex of the stream buffer, whatever the fill
+// and cull modes: the triangle (0, 1, 7) of a four-vertex buffer is never drawn.
+TEST_F(DrawTest, IndicesAreCheckedAgainstTheVertexCountInEveryMode) {
+  PdHandle buffer = ScreenVertices({{8, 4}, {40, 4}, {8, 28}, {60, 30}});
+  const struct {
+    uint32_t format;
+    uint32_t far;
+  } indexKinds[] = {{D3DMFMT_INDEX16, 7}, {D3DMFMT_INDEX32, 70004}};  // 70004 narrows to 4468
+  const struct {
+    uint32_t fill, cull;
+    GLenum mode;
+  } modes[] = {{3, 1, GL_TRIANGLES}, {2, 1, GL_LINES}, {2, 3, GL_LINES}, {1, 1, GL_POINTS}};
+  for (const auto& kind : indexKinds) {
+    PdHandle indices = NewIndexBuffer(kind.format, 6 * (kind.format == D3DMFMT_INDEX32 ? 4 : 2));
+    if (kind.format == D3DMFMT_INDEX32) {
+      const uint32_t order[6] = {0, 1, 2, 0, 1, kind.far};
+      Fill(indices, order, sizeof order);
+    } else {
+      const uint16_t order[6] = {0, 1, 2, 0, 1, static_cast<uint16_t>(kind.far)};
+      Fill(indices, order, sizeof order);
+    }
+    Run(CommandBuffer().StreamSource(0, buffer).Indices(indices));
+    for (const auto& m : modes) {
+      SCOPED_TRACE(testing::Message()
+                   << "index format " << kind.format << ", fill " << m.fill << ", cull " << m.cull);
+      Run(CommandBuffer().RenderState(0, m.fill).RenderState(7, m.cull));
+      bool drawn = false;
+      for (const std::string& call :
+           Logged(CommandBuffer().BeginScene().DrawIndexed(4, 4, 0, 1).EndScene()))
+        drawn = drawn || call.rfind("glDrawElements(" + std::to_string(m.mode) + ",", 0) == 0;
+      EXPECT_TRUE(drawn) << "the first triangle lies inside the buffer";
+      for (const std::string& call :
+           Logged(CommandBuffer().BeginScene().DrawIndexed(4, 4, 3, 1).EndScene()))
+        EXPECT_NE(call.rfind("glDrawElements", 0), 0u);
+    }
+    Run(CommandBuffer().RenderState(0, 3).RenderState(7, 1).Indices(nullptr));
+    Destroy(indices);
+  }
+  Run(CommandBuffer().StreamSource(0, nullptr));
   Destroy(buffer);
 }
 

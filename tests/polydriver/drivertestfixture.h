@@ -13,6 +13,7 @@
 
 #include "commandbuffer.h"
 #include "driverentry.h"
+#include "runtimeblocks.h"
 
 namespace drivertest {
 
@@ -38,16 +39,7 @@ class DriverTest : public ::testing::Test {
 
   static PdHandle NewSurface(PdWord type, PdWord format, PdWord usage, PdWord width, PdWord height,
                              PdHandle deviceContext = nullptr) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = type;
-    block.format = format;
-    block.usage = usage;
-    block.width = width;
-    block.height = height;
-    block.levelCount = 1;
-    block.deviceContext = deviceContext;
-    block.result = E_FAIL;
+    PdCreateSurfaceBlock block = SurfaceRequest(type, format, usage, width, height, deviceContext);
     table.createSurface(&block);
     return block.result == S_OK ? block.resource : nullptr;
   }
@@ -62,12 +54,7 @@ class DriverTest : public ::testing::Test {
 
   // A vertex or index buffer of `bytes` bytes; NULL when the driver refuses it.
   static PdHandle NewBuffer(PdWord type, PdWord vertexFormat, PdWord format, PdWord bytes) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = type;
-    block.vertexFormat = vertexFormat;
-    block.format = format;
-    block.byteSize = bytes;
+    PdCreateSurfaceBlock block = BufferRequest(type, vertexFormat, format, bytes);
     table.createSurface(&block);
     return block.result == S_OK ? block.resource : nullptr;
   }
@@ -80,6 +67,18 @@ class DriverTest : public ::testing::Test {
     table.lockSurface(&lock);
     ASSERT_EQ(lock.result, S_OK);
     memcpy(lock.pointer, data, bytes);
+    PdResourceBlock unlock = {resource, E_FAIL};
+    table.unlockSurface(&unlock);
+  }
+
+  // Reads the first bytes of a buffer through a lock at offset 0.
+  static void ReadBack(PdHandle resource, void* data, size_t bytes) {
+    PdLockSurfaceBlock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.resource = resource;
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    memcpy(data, lock.pointer, bytes);
     PdResourceBlock unlock = {resource, E_FAIL};
     table.unlockSurface(&unlock);
   }

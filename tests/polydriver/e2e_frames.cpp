@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commandbuffer.h"
+#include "runtimeblocks.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr uint32_t kFvfScreenDiffuse = 0x43;    // x, y, z, rhw; diffuse
 constexpr uint32_t kFvfScreenTextured = 0x143;  // the same and one 2-D coordinate set
 constexpr int kWidth = 64, kHeight = 32;        // the back buffer
 constexpr int kScreenX = 100, kScreenY = 200;   // where frames are presented
+constexpr uint32_t kBlackArgb = 0xFF000000;
 
 // 8-8-8 to 5-6-5 by truncation: exact for the full and zero channels used here.
 uint16_t To565(uint32_t argb) {
@@ -104,28 +106,15 @@ class DriverFrames : public ::testing::Test {
 
   static PdHandle NewSurface(PdWord type, PdWord format, PdWord width, PdWord height,
                              PdHandle deviceContext = nullptr) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = type;
-    block.format = format;
-    block.width = width;
-    block.height = height;
-    block.levelCount = 1;
-    block.deviceContext = deviceContext;
-    block.result = E_FAIL;
+    PdCreateSurfaceBlock block =
+        drivertest::SurfaceRequest(type, format, 0, width, height, deviceContext);
     EXPECT_EQ(table.createSurface(&block), 1u);
     return block.result == S_OK ? block.resource : nullptr;
   }
 
   static PdHandle NewBuffer(PdWord type, PdWord vertexFormat, PdWord format, const void* data,
                             size_t bytes) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = type;
-    block.vertexFormat = vertexFormat;
-    block.format = format;
-    block.byteSize = bytes;
-    block.result = E_FAIL;
+    PdCreateSurfaceBlock block = drivertest::BufferRequest(type, vertexFormat, format, bytes);
     table.createSurface(&block);
     if (block.result != S_OK)
       return nullptr;
@@ -210,6 +199,40 @@ class DriverFrames : public ::testing::Test {
                         << frame[y * kWidth + x] << ", expected " << want;
       }
     return wrong;
+  }
+
+  // White vertices of a quad covering columns 8-39 and rows 4-27 exactly, with texture
+  // coordinates from (0, 0) at its top-left to (1, 1), as a strip of two triangles.
+  static PdHandle TexturedQuad() {
+    const TexturedVertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                    {40, 4, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                    {8, 28, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                    {40, 28, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    return NewBuffer(PD_RESOURCE_VERTEX_BUFFER, kFvfScreenTextured, 0, quad, sizeof quad);
+  }
+
+  // A frame of a quad from `vertices` (a strip of two triangles) textured by `texture`,
+  // modulated by the vertices' colours, over black. The stage's sampler and combiner
+  // states are sent first, as the runtime sends its defaults: a new context holds none.
+  static Commands TexturedFrame(PdHandle texture, PdHandle vertices) {
+    return Commands()
+        .ClearRect(kBlackArgb, 0, 0, kWidth, kHeight)
+        .StreamSource(0, vertices)
+        .StageState(0, 8, 1)   // wrap u
+        .StageState(0, 9, 1)   // wrap v
+        .StageState(0, 11, 1)  // point magnification
+        .StageState(0, 12, 1)  // point minification
+        .StageState(0, 13, 0)  // no mipmaps
+        .StageState(0, 2, 2)   // colour argument 1: the texture
+        .StageState(0, 3, 0)   // colour argument 2: the diffuse colour
+        .StageState(0, 1, 4)   // modulate
+        .StageState(0, 0, reinterpret_cast<uintptr_t>(texture))
+        .BeginScene()
+        .DrawPrimitive(5, 0, 2)
+        .EndScene()
+        .Present(back, kWidth, kHeight, kScreenX, kScreenY)
+        .StageState(0, 0, 0)
+        .StreamSource(0, nullptr);
   }
 
   static void* library;
@@ -336,33 +359,9 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
     memcpy(static_cast<uint8_t*>(lock.pointer) + row * lock.pitchOrSize, texels[row], 4);
   Unlock(texture);
 
-  // The quad covers columns 8-39 and rows 4-27 exactly.
-  const TexturedVertex quad[4] = {{8, 4, 0.5f, 1, kWhite, 0, 0},
-                                  {40, 4, 0.5f, 1, kWhite, 1, 0},
-                                  {8, 28, 0.5f, 1, kWhite, 0, 1},
-                                  {40, 28, 0.5f, 1, kWhite, 1, 1}};
-  PdHandle vertices =
-      NewBuffer(PD_RESOURCE_VERTEX_BUFFER, kFvfScreenTextured, 0, quad, sizeof quad);
+  PdHandle vertices = TexturedQuad();
   ASSERT_NE(vertices, nullptr);
-  ASSERT_EQ(Run(Commands()
-                    .ClearRect(kBlack, 0, 0, kWidth, kHeight)
-                    .StreamSource(0, vertices)
-                    .StageState(0, 8, 1)   // wrap u
-                    .StageState(0, 9, 1)   // wrap v
-                    .StageState(0, 11, 1)  // point magnification
-                    .StageState(0, 12, 1)  // point minification
-                    .StageState(0, 13, 0)  // no mipmaps
-                    .StageState(0, 2, 2)   // colour argument 1: the texture
-                    .StageState(0, 3, 0)   // colour argument 2: the diffuse colour
-                    .StageState(0, 1, 4)   // modulate
-                    .StageState(0, 0, reinterpret_cast<uintptr_t>(texture))
-                    .BeginScene()
-                    .DrawPrimitive(5, 0, 2)  // a strip of two triangles
-                    .EndScene()
-                    .Present(back, kWidth, kHeight, kScreenX, kScreenY)
-                    .StageState(0, 0, 0)
-                    .StreamSource(0, nullptr)),
-            S_OK);
+  ASSERT_EQ(Run(TexturedFrame(texture, vertices)), S_OK);
   std::vector<uint16_t> frame = PresentedFrame();
   ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth * kHeight));
   auto at = [&](int x, int y) { return frame[y * kWidth + x]; };
@@ -376,6 +375,76 @@ TEST_F(DriverFrames, TexturedQuadShowsItsTexels) {
   EXPECT_EQ(at(20, 28), 0) << "below the quad";
   Destroy(vertices);
   Destroy(texture);
+}
+
+// Every texture format the adapter lists for textures shows its texels' colours: a red,
+// a green and a blue texture of each come out red, green and blue. Texels are written
+// as the runtime lays them out (colour bytes blue first, words with alpha, red, green,
+// blue from the top bits down) into 3 x 3 textures, whose rows of 24-bit texels are not
+// a multiple of 4 bytes long.
+TEST_F(DriverFrames, EveryTextureFormatShowsItsColours) {
+  struct Encoding {
+    uint32_t format;
+    size_t bytes;
+    uint32_t texel[3];  // red, green, blue; stored lowest byte first
+  };
+  const Encoding encodings[] = {
+      {D3DMFMT_R8G8B8, 3, {0xFF0000, 0x00FF00, 0x0000FF}},
+      {D3DMFMT_A8R8G8B8, 4, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}},
+      {D3DMFMT_R5G6B5, 2, {0xF800, 0x07E0, 0x001F}},
+      {D3DMFMT_A1R5G5B5, 2, {0xFC00, 0x83E0, 0x801F}},
+      {D3DMFMT_A4R4G4B4, 2, {0xFF00, 0xF0F0, 0xF00F}},
+  };
+  const uint32_t shown[3] = {kRed, kGreen, kBlue};
+
+  PdSurfaceFormatEntry formats[16];
+  PdAdapterInfoBlock info;
+  memset(&info, 0, sizeof info);
+  table.getAdapterInfo(&info);
+  ASSERT_LE(info.formatCount, 16u);
+  info.formats = formats;
+  table.getAdapterInfo(&info);
+  PdHandle vertices = TexturedQuad();
+  ASSERT_NE(vertices, nullptr);
+  int tested = 0;
+  for (uint32_t f = 0; f < info.formatCount; ++f) {
+    if (!(formats[f].resourceTypeMask & (1u << PD_RESOURCE_TEXTURE)))
+      continue;
+    const Encoding* encoding = nullptr;
+    for (const Encoding& e : encodings)
+      encoding = e.format == formats[f].format ? &e : encoding;
+    if (!encoding) {
+      ADD_FAILURE() << "no texels written here for texture format " << formats[f].format;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(testing::Message() << "format " << encoding->format << " colour " << c);
+      PdHandle texture = NewSurface(PD_RESOURCE_TEXTURE, encoding->format, 3, 3);
+      ASSERT_NE(texture, nullptr);
+      PdLockSurfaceBlock lock;
+      memset(&lock, 0, sizeof lock);
+      lock.area.rect = {0, 0, 3, 3};
+      lock.resource = texture;
+      table.lockSurface(&lock);
+      ASSERT_EQ(lock.result, S_OK);
+      ASSERT_EQ(lock.pitchOrSize, 3 * encoding->bytes);
+      for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 3; ++x)
+          for (size_t b = 0; b < encoding->bytes; ++b)
+            static_cast<uint8_t*>(lock.pointer)[row * lock.pitchOrSize + x * encoding->bytes + b] =
+                static_cast<uint8_t>(encoding->texel[c] >> (8 * b));
+      Unlock(texture);
+      ASSERT_EQ(Run(TexturedFrame(texture, vertices)), S_OK);
+      std::vector<uint16_t> frame = PresentedFrame();
+      ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth * kHeight));
+      EXPECT_EQ(frame[16 * kWidth + 24], To565(shown[c]));
+      EXPECT_EQ(frame[5 * kWidth + 9], To565(shown[c]));
+      Destroy(texture);
+      ++tested;
+    }
+  }
+  EXPECT_GT(tested, 0);
+  Destroy(vertices);
 }
 
 // A vertex's diffuse word is ARGB, so a red vertex must show red: the driver

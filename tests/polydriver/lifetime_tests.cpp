@@ -176,13 +176,8 @@ TEST_F(LifetimeTest, EveryGlObjectIsDeletedWithItsOwner) {
   }
   PdHandle levels[3];
   for (int i = 0; i < 3; ++i) {
-    PdCreateSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.resourceType = PD_RESOURCE_TEXTURE;
-    block.format = D3DMFMT_R5G6B5;
-    block.width = block.height = 8 >> i;
-    block.level = i;
-    block.levelCount = 3;
+    PdCreateSurfaceBlock block =
+        SurfaceRequest(PD_RESOURCE_TEXTURE, D3DMFMT_R5G6B5, 0, 8 >> i, 8 >> i, nullptr, i, 3);
     table.createSurface(&block);
     ASSERT_EQ(block.result, S_OK);
     levels[i] = block.resource;

@@ -3,6 +3,8 @@
 // software route on the same scenes. Pixel expectations are worked out by
 // hand from the shapes: at non-antialiased quality a pixel is covered when
 // its centre is.
+#include <math.h>
+
 #include <algorithm>
 #include <string>
 
@@ -17,6 +19,12 @@ std::vector<bool> Lit(const std::vector<uint16_t>& px) {
   for (uint16_t p : px)
     lit.push_back(p != 0);
   return lit;
+}
+
+// The red channel of a 5-6-5 sRGB pixel in linear light.
+double LinearRed(uint16_t pixel) {
+  const double v = (pixel >> 11) / 31.0;
+  return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
 }
 
 // Pixels whose centres lie in [x0, x1] x [y0, y1].
@@ -74,6 +82,7 @@ TEST_F(DrawPathApiTest, SoftwareStrokeWithoutItsCoverageBufferDrawsNothing) {
   wcFailAllocationsAfter(0);
   vgDrawPath(line, VG_STROKE_PATH);
   wcFailAllocationsAfter(-1);
+  EXPECT_EQ(vgGetError(), VG_OUT_OF_MEMORY_ERROR);
   EXPECT_EQ(Lit(Pixels()), Box(16, 16, 0, 0, -1, -1));
   vgDrawPath(line, VG_STROKE_PATH);
   EXPECT_EQ(Lit(Pixels()), Box(16, 16, 2, 6, 14, 10));
@@ -180,6 +189,105 @@ TEST_P(DrawPathRouteTest, OverlappingStrokePiecesBlendOnce) {
     EXPECT_EQ(px[9 * 16 + 13], once);  // two bodies overlap at the turn
   }
   vgDestroyPath(cross);
+}
+
+// Dashes far finer than a pixel: a 3000-unit line with the pattern
+// [0.0005, 0.0005] is drawn in one call as it looks, not dash by dash.
+TEST_P(DrawPathRouteTest, DashesFinerThanAPixelDrawAsTheyLook) {
+  SetPaintColor(1, 1, 1, 1);
+  vgSetf(VG_STROKE_LINE_WIDTH, 2.0f);
+  const VGfloat fine[2] = {0.0005f, 0.0005f};
+  vgSetfv(VG_STROKE_DASH_PATTERN, 2, fine);
+  VGPath line = Path({M, L}, {-1484.25f, 8, 1515.75f, 8});
+  // Round caps of width 2 close every gap: the line is solid, rows 7 and 8.
+  vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_ROUND);
+  vgDrawPath(line, VG_STROKE_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  EXPECT_EQ(Lit(Pixels()), Box(16, 16, 0, 7, 16, 9));
+  // With butt caps it covers half of its line, and is drawn at half the
+  // coverage: white over black at coverage 0.5 blends to 0.5 in linear light,
+  // 0.7354 in sRGB, 22.8 of 31; nothing beside it. On a GL surface too: such
+  // a stroke is drawn in memory.
+  vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_BUTT);
+  const VGfloat black[4] = {0, 0, 0, 1};
+  vgSetfv(VG_CLEAR_COLOR, 4, black);
+  vgClear(0, 0, 16, 16);
+  vgDrawPath(line, VG_STROKE_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  EXPECT_FALSE(context->useGL);
+  // What was drawn in memory goes back to GL before GL is read.
+  ASSERT_TRUE(target->SyncStorage(GetParam() ? LV_IMAGE_IN_GL : LV_IMAGE_IN_MEMORY, false));
+  std::vector<uint16_t> px = Pixels();
+  const std::vector<bool> rows = Box(16, 16, 0, 7, 16, 9);
+  for (int i = 0; i < 16 * 16; ++i) {
+    if (!rows[i]) {
+      EXPECT_EQ(px[i], 0) << i;
+    } else {
+      EXPECT_GE(px[i] >> 11, 22) << i;
+      EXPECT_LE(px[i] >> 11, 23) << i;
+    }
+  }
+  // Antialiased, every pixel has half of the solid line's coverage: half of
+  // its light.
+  vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_BETTER);
+  vgClear(0, 0, 16, 16);
+  vgSetfv(VG_STROKE_DASH_PATTERN, 0, nullptr);
+  vgDrawPath(line, VG_STROKE_PATH);
+  const std::vector<uint16_t> solid = Pixels();
+  vgClear(0, 0, 16, 16);
+  vgSetfv(VG_STROKE_DASH_PATTERN, 2, fine);
+  vgDrawPath(line, VG_STROKE_PATH);
+  ASSERT_TRUE(target->SyncStorage(GetParam() ? LV_IMAGE_IN_GL : LV_IMAGE_IN_MEMORY, false));
+  px = Pixels();
+  for (int i = 0; i < 16 * 16; ++i) {
+    if (!GetParam()) {
+      EXPECT_NEAR(LinearRed(px[i]), LinearRed(solid[i]) / 2, 0.04) << i;
+    } else if (solid[i] == 0) {
+      EXPECT_EQ(px[i], 0) << i;
+    }
+  }
+  vgDestroyPath(line);
+}
+
+// A stroke that cannot get its memory draws nothing and says so: failing
+// each allocation of the draw in turn, it is drawn whole without an error or
+// not at all with VG_OUT_OF_MEMORY_ERROR.
+TEST_P(DrawPathRouteTest, StrokesThatCannotGetMemoryDrawNothing) {
+  SetPaintColor(1, 1, 1, 1);
+  vgSetf(VG_STROKE_LINE_WIDTH, 2.0f);
+  const VGfloat pattern[2] = {2, 1};
+  vgSetfv(VG_STROKE_DASH_PATTERN, 2, pattern);
+  vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_SQUARE);
+  const VGfloat black[4] = {0, 0, 0, 1};
+  vgSetfv(VG_CLEAR_COLOR, 4, black);
+  auto draw = [&](long successes) {
+    vgClear(0, 0, 16, 16);
+    // A new path each time: the GL route would reuse the strip it cached.
+    VGPath corner = Path({M, L, L}, {2, 3, 13, 3, 13, 14});
+    wcFailAllocationsAfter(successes);
+    vgDrawPath(corner, VG_STROKE_PATH);
+    wcFailAllocationsAfter(-1);
+    vgDestroyPath(corner);
+    return Pixels();
+  };
+  const std::vector<uint16_t> whole = draw(-1);
+  ASSERT_EQ(vgGetError(), VG_NO_ERROR);
+  const std::vector<uint16_t> nothing(16 * 16, 0);
+  ASSERT_NE(whole, nothing);
+  int failures = 0;
+  for (long n = 0; n < 40; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<uint16_t> px = draw(n);
+    const VGErrorCode error = vgGetError();
+    if (error == VG_OUT_OF_MEMORY_ERROR) {
+      ++failures;
+      EXPECT_EQ(px, nothing);
+    } else {
+      EXPECT_EQ(error, VG_NO_ERROR);
+      EXPECT_EQ(px, whole);
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DrawPathRouteTest, ::testing::Values(false, true),

@@ -43,14 +43,16 @@ class StrokePathTest : public StrokeTest {
       EXPECT_EQ(Winding(r, p.x, p.y) != 0, p.inside) << "at " << p.x << ", " << p.y;
   }
   // Along the line y = 0 from x = 0 to 30: which unit cells [x, x + 1] are
-  // drawn, sampled at their middles.
-  std::string DashCells(const StrokeStyle& s) {
+  // drawn, sampled at their middles (or at `at` within each cell), with the
+  // matrix applied.
+  std::string DashCells(const StrokeStyle& s, double at = 0.5,
+                        const lvMatrix3& matrix = lvMatrix3()) {
     lvPath* line = MakePath({M, L}, {0, 0, 30, 0});
     lvRasterizer r;
-    StrokeOutline(line, r, s);
+    StrokeOutline(line, r, s, matrix);
     std::string cells;
     for (int x = 0; x < 30; ++x)
-      cells += Winding(r, x + 0.5, 0.0) != 0 ? '#' : '.';
+      cells += Winding(r, x + at, 0.0) != 0 ? '#' : '.';
     return cells;
   }
 };
@@ -137,6 +139,99 @@ TEST_F(StrokePathTest, DashPatternAlongTheLength) {
     s.phase = c.phase;
     EXPECT_EQ(DashCells(s), c.cells) << c.name;
   }
+}
+
+// A pattern whose period, lengthened as much as the matrix lengthens any
+// length, is below the flattening tolerance (1 surface unit) is not drawn
+// dash by dash; what shows is the fraction of the line its dashes and their
+// caps cover: the dashes' own length, and of each gap what the caps reach
+// into it (the width for square caps, the width times pi / 4 for round ones,
+// the length with the disc's area).
+TEST_F(StrokePathTest, DashesFinerThanTheToleranceShowWhatTheyCover) {
+  auto scale = [](double a, double b, double c, double d) {
+    return lvMatrix3(Num(a), Num(b), lvNumber::Zero, Num(c), Num(d), lvNumber::Zero, lvNumber::Zero,
+                     lvNumber::Zero, lvNumber::One);
+  };
+  const lvMatrix3 identity;
+  struct {
+    const char* name;
+    std::vector<double> dash;
+    lvMatrix3 matrix;
+    double width;
+    int cap;
+    bool dashByDash;
+    double cover;
+  } cases[] = {
+      {"half on", {0.0005, 0.0005}, identity, 2, VG_CAP_BUTT, false, 0.5},
+      {"a quarter on", {0.001, 0.003}, identity, 2, VG_CAP_BUTT, false, 0.25},
+      {"none on", {0, 0.0005}, identity, 2, VG_CAP_BUTT, false, 0},
+      {"round caps close the gaps", {0.0005, 0.0005}, identity, 2, VG_CAP_ROUND, false, 1},
+      {"square caps close the gaps", {0.0001, 0.0009}, identity, 2, VG_CAP_SQUARE, false, 1},
+      {"square caps reach in", {0.001, 0.009}, identity, 0.002, VG_CAP_SQUARE, false, 0.3},
+      {"round caps reach in",
+       {0.001, 0.009},
+       identity,
+       0.004,
+       VG_CAP_ROUND,
+       false,
+       (0.001 + 0.004 * M_PI / 4) / 0.01},
+      {"shrunk by 4", {1, 1}, scale(0.25, 0, 0, 0.25), 2, VG_CAP_BUTT, false, 0.5},
+      // The largest stretch of this matrix is 2, along y.
+      {"stretched below", {0.249, 0.249}, scale(0, 0.3, 2, 0), 2, VG_CAP_BUTT, false, 0.5},
+      {"stretched above", {0.251, 0.251}, scale(0, 0.3, 2, 0), 2, VG_CAP_BUTT, true, 1},
+      {"a period of the tolerance", {0.25, 0.75}, identity, 2, VG_CAP_BUTT, true, 1},
+      {"enlarged by 4", {0.25, 0.25}, scale(4, 0, 0, 4), 2, VG_CAP_BUTT, true, 1},
+      {"not dashed", {}, identity, 2, VG_CAP_BUTT, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lvArray2<lvNumber> dash;
+    for (double d : c.dash)
+      dash.Append(Num(d));
+    const lvDashLook look = lvLookOfDashes(dash, c.matrix, Num(c.width), c.cap, lvNumber::One);
+    EXPECT_EQ(look.dashByDash, c.dashByDash);
+    EXPECT_NEAR(look.cover.Raw() / 65536.0, c.cover, 0.01);
+  }
+}
+
+// Such a stroke's outline is the solid stroke's; the draw body scales its
+// coverage. One that covers nothing hands nothing over.
+TEST_F(StrokePathTest, DashesFinerThanTheToleranceStrokeSolid) {
+  StrokeStyle s;
+  s.dash = {0.0005, 0.0005};
+  EXPECT_EQ(DashCells(s, 0.75), std::string(30, '#'));
+  s.dash = {0, 0.0005};
+  EXPECT_EQ(DashCells(s), std::string(30, '.'));
+}
+
+TEST_F(StrokePathTest, DashesAtOrAboveTheToleranceAreDrawnAsGiven) {
+  StrokeStyle s;
+  s.dash = {0.25, 0.75};  // a period of exactly the tolerance
+  EXPECT_EQ(DashCells(s, 0.125), std::string(30, '#'));
+  EXPECT_EQ(DashCells(s, 0.5), std::string(30, '.'));
+  // Under a matrix that enlarges by 4, [0.25, 0.25] is [1, 1] on the surface.
+  const lvMatrix3 four(Num(4), lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, Num(4),
+                       lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::One);
+  s.dash = {0.25, 0.25};
+  EXPECT_EQ(DashCells(s, 0.5, four), "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.");
+}
+
+// One stroke's walk crosses at most a fixed number of dash boundaries; then
+// it stops and says so.
+TEST_F(StrokePathTest, TheDashWalkStopsAtItsBound) {
+  // Steps of one raw unit: the position stays far below the number range.
+  lvArray2<lvNumber> pattern;
+  pattern.Append(lvNumber::FromRaw(1));
+  pattern.Append(lvNumber::FromRaw(1));
+  lvStrokeDash dash(pattern);
+  dash.Restart(lvNumber::Zero, lvNumber::Zero);
+  int crossed = 0;
+  while (dash.HasBoundaryBefore(lvNumber::Max) && crossed <= lvStrokeDash::kMaxBoundaries) {
+    dash.Advance();
+    ++crossed;
+  }
+  EXPECT_EQ(crossed, lvStrokeDash::kMaxBoundaries);
+  EXPECT_TRUE(dash.Exhausted());
 }
 
 TEST_F(StrokePathTest, ZeroLengthDashesWithRoundCapsAreDots) {

@@ -152,4 +152,54 @@ TEST(VguWarp, MissingOrMisalignedMatrixIsAnIllegalArgument) {
   EXPECT_EQ(QuadToSquare(flat, nullptr), VGU_ILLEGAL_ARGUMENT_ERROR);
 }
 
+// Screen-sized quads: their corner products leave the 16.16 range, and the
+// warps must still be right. The projective term of the square onto
+// (0, 0), (256, 0), (0, 256), (200, 200) is 14336 / 36864 (solved by hand from
+// the corner equations).
+const Quad kScreenQuads[] = {
+    {{{0, 0}, {256, 0}, {0, 256}, {200, 200}}},
+    {{{0, 0}, {256, 0}, {0, 256}, {256, 256}}},
+    {{{0, 0}, {240, 0}, {0, 320}, {240, 320}}},
+    {{{30, 10}, {210, 40}, {5, 300}, {236, 290}}},
+    {{{-500, -300}, {700, -250}, {-450, 900}, {650, 800}}},
+    {{{0, 0}, {150, 0}, {0, 150}, {120, 120}}},
+};
+
+TEST(VguWarp, ScreenSizedSquareToQuadIsRight) {
+  VGfloat m[9];
+  ASSERT_EQ(SquareToQuad(kScreenQuads[0], m), VGU_NO_ERROR);
+  EXPECT_NEAR(m[2], 14336.0 / 36864.0, 1e-4);
+  for (const Quad& q : kScreenQuads) {
+    SCOPED_TRACE(::testing::Message() << "quad to (" << q[3].x << ", " << q[3].y << ")");
+    ASSERT_EQ(SquareToQuad(q, m), VGU_NO_ERROR);
+    EXPECT_TRUE(MovesCorners(m, kUnitSquare, q, 0.05));
+    const Point centre = Apply(m, {0.5, 0.5});
+    const Point cross = Intersection(q[0], q[3], q[1], q[2]);
+    EXPECT_NEAR(centre.x, cross.x, 0.05);
+    EXPECT_NEAR(centre.y, cross.y, 0.05);
+  }
+}
+
+TEST(VguWarp, ScreenSizedQuadToSquareIsRight) {
+  for (const Quad& q : kScreenQuads) {
+    SCOPED_TRACE(::testing::Message() << "quad to (" << q[3].x << ", " << q[3].y << ")");
+    VGfloat m[9];
+    ASSERT_EQ(QuadToSquare(q, m), VGU_NO_ERROR);
+    // A ten-thousandth of the square is at most a tenth of a unit of these quads.
+    EXPECT_TRUE(MovesCorners(m, q, kUnitSquare, 1e-4));
+  }
+}
+
+TEST(VguWarp, ScreenSizedQuadToQuadIsRight) {
+  for (const Quad& d : kScreenQuads) {
+    for (const Quad& s : kScreenQuads) {
+      SCOPED_TRACE(::testing::Message() << "(" << s[3].x << ", " << s[3].y << ") onto (" << d[3].x
+                                        << ", " << d[3].y << ")");
+      VGfloat m[9];
+      ASSERT_EQ(QuadToQuad(d, s, m), VGU_NO_ERROR);
+      EXPECT_TRUE(MovesCorners(m, s, d, 0.05));
+    }
+  }
+}
+
 }  // namespace

@@ -85,13 +85,14 @@ bool SyncToMemory(VGContext* ctx, lvImage* image) {
 }
 
 // Writes the source rectangle into the target's colour buffer, through the
-// scissor rectangles when scissoring is on.
+// scissor rectangles when scissoring is on. A copy that could not get its
+// working memory wrote nothing: VG_OUT_OF_MEMORY_ERROR.
 void SetTargetPixels(VGContext* ctx, const DrawTarget& target, lvImage* src, VGint sx, VGint sy,
                      VGint dx, VGint dy, VGint width, VGint height) {
-  if (ctx->scissoring)
-    target.buffer->SetPixelsScissored(src, sx, sy, dx, dy, width, height, ctx->scissorRects);
-  else
-    target.buffer->SetPixels(src, sx, sy, dx, dy, width, height);
+  const bool done = ctx->scissoring ? target.buffer->SetPixelsScissored(src, sx, sy, dx, dy, width,
+                                                                        height, ctx->scissorRects)
+                                    : target.buffer->SetPixels(src, sx, sy, dx, dy, width, height);
+  lvRaiseIf(ctx, !done, VG_OUT_OF_MEMORY_ERROR);
 }
 
 // Reads a rectangle of the target into dst: straight from GL when the surface
@@ -374,11 +375,11 @@ VG_API_CALL void VG_API_ENTRY vgCopyPixels(VGint dx, VGint dy, VGint sx, VGint s
   if (!SyncToMemory(ctx, target.image))
     return;
   target.image->ReleaseTexture();
-  if (ctx->scissoring)
-    target.buffer->CopyPixelsScissored(target.buffer, sx, sy, dx, dy, width, height,
-                                       ctx->scissorRects);
-  else
-    target.buffer->CopyPixels(target.buffer, sx, sy, dx, dy, width, height);
+  const bool done = ctx->scissoring
+                        ? target.buffer->CopyPixelsScissored(target.buffer, sx, sy, dx, dy, width,
+                                                             height, ctx->scissorRects)
+                        : target.buffer->CopyPixels(target.buffer, sx, sy, dx, dy, width, height);
+  lvRaiseIf(ctx, !done, VG_OUT_OF_MEMORY_ERROR);
 }
 
 VG_API_CALL void VG_API_ENTRY vgClear(VGint x, VGint y, VGint width, VGint height) VG_API_EXIT {

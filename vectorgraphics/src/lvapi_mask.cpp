@@ -127,7 +127,8 @@ void vgFillMaskLayer(VGMaskLayer maskLayer, VGint x, VGint y, VGint width, VGint
     lvSetError(ctx, VG_BAD_HANDLE_ERROR);
     return;
   }
-  if (value < 0.0f || value > 1.0f) {
+  // Written so that NaN, which compares false with everything, is refused too.
+  if (!(value >= 0.0f && value <= 1.0f)) {
     lvSetError(ctx, VG_ILLEGAL_ARGUMENT_ERROR);
     return;
   }

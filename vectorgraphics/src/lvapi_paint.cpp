@@ -35,10 +35,13 @@ VGPaint vgCreatePaint(void) {
     return VG_INVALID_HANDLE;
   lvPaint* paint = new lvPaint();
   DEBUGCHK_LINE(paint != NULL, 2747);
-  if (!paint)
+  if (lvRaiseIf(ctx, !paint || !paint->IsComplete(), VG_OUT_OF_MEMORY_ERROR)) {
+    delete paint;
     return VG_INVALID_HANDLE;
+  }
   if (!ctx->paintSet->Add(paint, ctx)) {
     delete paint;
+    lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
     return VG_INVALID_HANDLE;
   }
   return HandleOf(paint);

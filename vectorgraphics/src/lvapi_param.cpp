@@ -138,107 +138,114 @@ void SetRadialGradient(lvPaint* paint, const lvParamValues& v) {
   paint->radialRadius = radius;
 }
 
-// Black at 0 to white at 1: the ramp of a paint whose stops make none.
-void MakeDefaultRamp(lvArray2<lvGradientStop>& ramp) {
-  ramp.Clear();
-  ramp.Append(lvGradientStop(lvNumber::Zero, lvColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
-                                                     lvNumber::One, LV_COLOR_NONLINEAR)));
-  ramp.Append(lvGradientStop(lvNumber::One, lvColor(lvNumber::One, lvNumber::One, lvNumber::One,
-                                                    lvNumber::One, LV_COLOR_NONLINEAR)));
+// Appends one element; false when the array could not grow.
+template <class T>
+bool Push(lvArray2<T>& array, const T& element) {
+  const int size = array.Size();
+  array.Append(element);
+  return array.Size() == size + 1;
 }
 
 // Keeps the stops as given and builds the effective ramp from those inside
 // [0, 1], padded to start at 0 and end at 1; stops out of order give the
-// default ramp.
-void SetColorRampStops(lvPaint* paint, const lvParamValues& v) {
+// default ramp. Everything is built aside first: false, with the paint as it
+// was, when the memory for it cannot be had.
+bool SetColorRampStops(lvPaint* paint, const lvParamValues& v) {
   const int taken = lvMin(v.count / 5, kMaxRampStops);
-  paint->rawStops.Clear();
-  for (int i = 0; i < 5 * taken; ++i)
-    paint->rawStops.Append(WordAt(v.values, i));
-
+  lvArray2<lvRawValue> raw;
   lvArray2<lvGradientStop> given;
   lvArray2<lvGradientStop> effective;
+  bool room = true;
+  for (int i = 0; room && i < 5 * taken; ++i)
+    room = Push(raw, static_cast<lvRawValue>(WordAt(v.values, i)));
   lvNumber prev = -lvNumber::Huge;
   bool ordered = true;
-  for (int i = 0; i < taken; ++i) {
+  for (int i = 0; room && i < taken; ++i) {
     lvGradientStop stop(v.Number(5 * i), v.Color(5 * i + 1));
-    given.Append(stop);
+    room = Push(given, stop);
     if (stop.offset < prev)
       ordered = false;
     if (stop.offset >= lvNumber::Zero && stop.offset <= lvNumber::One) {
       stop.color.Clamp();
       if (effective.Size() == 0 && stop.offset > lvNumber::Zero)
-        effective.Append(lvGradientStop(lvNumber::Zero, stop.color));
-      effective.Append(stop);
+        room = room && Push(effective, lvGradientStop(lvNumber::Zero, stop.color));
+      room = room && Push(effective, stop);
     }
     prev = stop.offset;
   }
-  if (ordered && effective.Size() > 0 && effective[effective.Size() - 1].offset < lvNumber::One)
-    effective.Append(lvGradientStop(lvNumber::One, effective[effective.Size() - 1].color));
-  if (!ordered || effective.Size() == 0)
-    MakeDefaultRamp(effective);
+  if (room && ordered && effective.Size() > 0 &&
+      effective[effective.Size() - 1].offset < lvNumber::One)
+    room = Push(effective, lvGradientStop(lvNumber::One, effective[effective.Size() - 1].color));
+  if (room && (!ordered || effective.Size() == 0))
+    room = lvPaint::MakeDefaultRamp(effective);
+  if (!room)
+    return false;
   // 255 or 256 stops strictly inside (0, 1) pad to 257 or 258; the ramp is
   // kept as built.
-  DEBUGCHK_LINE(effective.Size() >= 2 && effective.Size() <= kMaxRampStops, 1060);
+  DEBUGCHK_LINE(effective.Size() >= 2 && effective.Size() <= kMaxRampStops + 2, 1060);
 
   if (!lvStopsEqual(effective, paint->ramp) && !lvStopsEqual(given, paint->stops))
     paint->ReleaseTexture();
+  paint->rawStops.Swap(raw);
   paint->ramp.Swap(effective);
   paint->stops.Swap(given);
+  return true;
 }
 
 bool InRange(int value, int lo, int hi) {
   return value >= lo && value <= hi;
 }
 
-// False when the type is unknown or a rule fails; the paint is then unchanged.
-bool SetPaintParameter(VGContext* ctx, lvPaint* paint, VGint type, const lvParamValues& v) {
+// VG_ILLEGAL_ARGUMENT_ERROR when the type is unknown or a rule fails,
+// VG_OUT_OF_MEMORY_ERROR when the new value cannot be held; the paint is
+// then unchanged.
+VGErrorCode SetPaintParameter(VGContext* ctx, lvPaint* paint, VGint type, const lvParamValues& v) {
   DEBUGCHK_LINE(ctx != NULL, 964);
   DEBUGCHK_LINE(paint != NULL, 965);
   const VGint iv = v.Int(0);
+  const VGErrorCode illegal = VG_ILLEGAL_ARGUMENT_ERROR;
   switch (type) {
     case VG_PAINT_TYPE:
       if (v.count != 1 || !InRange(iv, VG_PAINT_TYPE_COLOR, VG_PAINT_TYPE_PATTERN))
-        return false;
+        return illegal;
       StoreIntField(paint, paint->type, iv);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_COLOR:
       if (v.count != 4 || !v.values)
-        return false;
+        return illegal;
       SetPaintColor(paint, v);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_COLOR_RAMP_SPREAD_MODE:
       if (v.count != 1 || !InRange(iv, VG_COLOR_RAMP_SPREAD_PAD, VG_COLOR_RAMP_SPREAD_REFLECT))
-        return false;
+        return illegal;
       StoreIntField(paint, paint->spreadMode, iv);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_COLOR_RAMP_STOPS:
       if (v.count % 5 != 0)
-        return false;
-      SetColorRampStops(paint, v);
-      return true;
+        return illegal;
+      return SetColorRampStops(paint, v) ? VG_NO_ERROR : VG_OUT_OF_MEMORY_ERROR;
     case VG_PAINT_LINEAR_GRADIENT:
       if (v.count != 4)
-        return false;
+        return illegal;
       SetLinearGradient(paint, v);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_RADIAL_GRADIENT:
       if (v.count != 5)
-        return false;
+        return illegal;
       SetRadialGradient(paint, v);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_PATTERN_TILING_MODE:
       if (v.count != 1 || !InRange(iv, VG_TILE_FILL, VG_TILE_REFLECT))
-        return false;
+        return illegal;
       StoreIntField(paint, paint->tilingMode, iv);
-      return true;
+      return VG_NO_ERROR;
     case VG_PAINT_COLOR_RAMP_PREMULTIPLIED:
       if (v.count != 1)
-        return false;
+        return illegal;
       StoreIntField(paint, paint->rampPremultiplied, iv != 0 ? 1 : 0);
-      return true;
+      return VG_NO_ERROR;
     default:
-      return false;
+      return illegal;
   }
 }
 
@@ -260,8 +267,8 @@ void SetObjectParameter(VGHandle handle, VGint type, VGint count, const void* va
       return;
     case LV_OBJECT_PAINT: {
       const lvParamValues v = {count, values, elementType};
-      lvRaiseIf(ctx, !SetPaintParameter(ctx, reinterpret_cast<lvPaint*>(handle), type, v),
-                VG_ILLEGAL_ARGUMENT_ERROR);
+      const VGErrorCode error = SetPaintParameter(ctx, reinterpret_cast<lvPaint*>(handle), type, v);
+      lvRaiseIf(ctx, error != VG_NO_ERROR, error);
       return;
     }
     case LV_OBJECT_FONT:
@@ -353,6 +360,9 @@ bool GetPaintStops(const lvPaint* paint, const lvParamOut& out) {
   if (out.count > 5 * stops.Size())
     return false;
   if (out.type == LV_VALUE_FLOAT) {
+    // The words are copied only as far as they were kept.
+    if (out.count > paint->rawStops.Size())
+      return false;
     WriteRawWords(out.values, out.count, paint->rawStops.Data());
     return true;
   }

@@ -162,7 +162,7 @@ void vgAppendPathData(VGPath handle, VGint numSegments, const VGubyte* pathSegme
                     !AreSegmentsValid(pathSegments, numSegments),
                 VG_ILLEGAL_ARGUMENT_ERROR))
     return;
-  path->AppendData(pathSegments, numSegments, pathData);
+  lvRaiseIf(ctx, !path->AppendData(pathSegments, numSegments, pathData), VG_OUT_OF_MEMORY_ERROR);
 }
 
 void vgModifyPathCoords(VGPath handle, VGint startIndex, VGint numSegments, const void* pathData) {
@@ -197,7 +197,7 @@ void vgAppendPath(VGPath dstPath, VGPath srcPath) {
                     !HasCapability(src, VG_PATH_CAPABILITY_APPEND_FROM),
                 VG_PATH_CAPABILITY_ERROR))
     return;
-  dst->AppendPath(src);
+  lvRaiseIf(ctx, !dst->AppendPath(src), VG_OUT_OF_MEMORY_ERROR);
 }
 
 void vgTransformPath(VGPath dstPath, VGPath srcPath) {
@@ -214,7 +214,7 @@ void vgTransformPath(VGPath dstPath, VGPath srcPath) {
                     !HasCapability(src, VG_PATH_CAPABILITY_TRANSFORM_FROM),
                 VG_PATH_CAPABILITY_ERROR))
     return;
-  dst->AppendTransformed(src, ctx->pathUserToSurface);
+  lvRaiseIf(ctx, !dst->AppendTransformed(src, ctx->pathUserToSurface), VG_OUT_OF_MEMORY_ERROR);
 }
 
 VGboolean vgInterpolatePath(VGPath dstPath, VGPath startPath, VGPath endPath, VGfloat amount) {
@@ -236,7 +236,10 @@ VGboolean vgInterpolatePath(VGPath dstPath, VGPath startPath, VGPath endPath, VG
                     !HasCapability(end, VG_PATH_CAPABILITY_INTERPOLATE_FROM),
                 VG_PATH_CAPABILITY_ERROR))
     return VG_FALSE;
-  return dst->Interpolate(start, end, lvNumber::FromFloatNonZero(amount)) ? VG_TRUE : VG_FALSE;
+  const lvPath::InterpolateResult result =
+      dst->Interpolate(start, end, lvNumber::FromFloatNonZero(amount));
+  lvRaiseIf(ctx, result == lvPath::kNoMemory, VG_OUT_OF_MEMORY_ERROR);
+  return result == lvPath::kInterpolated ? VG_TRUE : VG_FALSE;
 }
 
 VGfloat vgPathLength(VGPath handle, VGint startSegment, VGint numSegments) {

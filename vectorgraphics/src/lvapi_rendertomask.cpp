@@ -8,7 +8,8 @@
 // pixel's alpha is then exactly the shape's coverage. That image is then
 // combined into the mask as a mask layer would be; it reads 0 outside what
 // the shape wrote, so only that part is combined and cleared again. Fill and
-// stroke are combined separately, fill first, each with the same operation.
+// stroke are combined separately, fill first, each with the same operation,
+// once both are rendered (the stroke then into a second kept image).
 #include <VG/openvg.h>
 
 #include "lvapiframe.h"
@@ -33,67 +34,75 @@ bool IsMaskOperation(int operation) {
   return operation >= VG_CLEAR_MASK && operation <= VG_SUBTRACT_MASK;
 }
 
-// The context's coverage image for a surface of this size and sample count,
-// made (or remade) when needed; NULL when it cannot be had.
-lvMaskCoverage* CoverageFor(VGContext* ctx, int width, int height, int samples) {
-  if (ctx->maskCoverage && ctx->maskCoverage->Fits(width, height, samples))
-    return ctx->maskCoverage;
-  delete ctx->maskCoverage;
-  ctx->maskCoverage = lvMaskCoverage::Create(width, height, samples);
-  DEBUGCHK_LINE(ctx->maskCoverage != NULL, 1972);
-  return ctx->maskCoverage;
+// A coverage image kept by the context for a surface of this size and
+// sample count, made (or remade) when needed; NULL when it cannot be had.
+lvMaskCoverage* CoverageFor(lvMaskCoverage*& kept, int width, int height, int samples) {
+  if (kept && kept->Fits(width, height, samples))
+    return kept;
+  delete kept;
+  kept = lvMaskCoverage::Create(width, height, samples);
+  DEBUGCHK_LINE(kept != NULL, 1972);
+  return kept;
 }
 
-// The state of one render-to-mask operation over the temporary drawable.
+// The state of one render-to-mask operation over the coverage images.
+// Everything is rendered before anything is combined, so that an operation
+// that runs out of memory leaves the mask as it was.
 class MaskRender {
  public:
-  MaskRender(VGContext* context, lvPath* p, lvMaskCoverage* coverageImage,
-             lvSampleBuffer* maskBuffer)
+  MaskRender(VGContext* context, lvPath* p, lvSampleBuffer* maskBuffer, int w, int h)
       : ctx(context),
         path(p),
-        coverage(coverageImage),
         mask(maskBuffer),
-        width(coverageImage->GetDrawable()->GetWidth()),
-        height(coverageImage->GetDrawable()->GetHeight()),
+        width(w),
+        height(h),
         matrix(context->pathUserToSurface),
         samples(1) {
     matrix[2].Set(lvNumber::Zero, lvNumber::Zero, lvNumber::One);
-    pipe.SetDrawable(coverage->GetDrawable());
     pipe.SetMasking(false);
     pipe.SetPaint(NULL);
     pipe.SetBlendMode(VG_BLEND_SRC);
   }
 
-  void Prepare() {
+  void Prepare(const lvMaskCoverage* coverage) {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
     samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetDrawable()->GetSamples());
   }
 
-  void Fill(int operation) {
-    coverage->Clear();
+  // Each renders its shape's coverage into the image; false, with
+  // VG_OUT_OF_MEMORY_ERROR recorded, when the shape could not get its memory.
+  bool Fill(lvMaskCoverage* coverage) {
+    Target(coverage);
+    rasterizer.Clear();  // the stroke's last piece may still be there
     path->Fill(matrix, &rasterizer);
+    if (lvRaiseIf(ctx, rasterizer.TakeOutOfMemory() || path->FlatteningFailed(),
+                  VG_OUT_OF_MEMORY_ERROR))
+      return false;
     rasterizer.Setup(0, 0, width, height, ctx->fillRule, &pipe, NULL);
     rasterizer.CoverSpans(coverage->Writer(&pipe));
-    Combine(operation);
+    return true;
   }
 
-  void Stroke(int operation) {
-    coverage->Clear();
-    lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer, coverage->Writer(&pipe),
-                         matrix);
-    Combine(operation);
+  bool Stroke(lvMaskCoverage* coverage) {
+    Target(coverage);
+    return lvDrawStrokeSoftware(ctx, width, height, samples, path, &rasterizer,
+                                coverage->Writer(&pipe), matrix);
   }
 
- private:
-  void Combine(int operation) {
+  void Combine(const lvMaskCoverage* coverage, int operation) {
     mask->MaskFromSparseLayer(coverage->GetBuffer(), operation, 0, 0, width, height,
                               coverage->Written());
   }
 
+ private:
+  void Target(lvMaskCoverage* coverage) {
+    coverage->Clear();
+    pipe.SetDrawable(coverage->GetDrawable());
+  }
+
   VGContext* ctx;
   lvPath* path;
-  lvMaskCoverage* coverage;
   lvSampleBuffer* mask;
   int width;
   int height;
@@ -132,19 +141,29 @@ void vgRenderToMask(VGPath path, VGbitfield paintModes, VGMaskOperation operatio
     mask->MaskFromLayer(NULL, op, 0, 0, width, height);
     return;
   }
-  lvMaskCoverage* coverage = CoverageFor(ctx, width, height, drawable->GetSamples());
-  if (!coverage) {
-    // Without the coverage image the mask cannot change; say so rather than
+  const bool fill = (paintModes & VG_FILL_PATH) != 0;
+  const bool stroke = (paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero;
+  const int samples = drawable->GetSamples();
+  lvMaskCoverage* coverage = CoverageFor(ctx->maskCoverage, width, height, samples);
+  // The stroke has an image of its own when both are rendered before either
+  // is combined.
+  lvMaskCoverage* strokeCoverage =
+      coverage && fill && stroke ? CoverageFor(ctx->strokeMaskCoverage, width, height, samples)
+                                 : coverage;
+  if (!coverage || !strokeCoverage) {
+    // Without the coverage images the mask cannot change; say so rather than
     // let the caller believe it did.
     lvSetError(ctx, VG_OUT_OF_MEMORY_ERROR);
     return;
   }
   // Everything below runs in memory, and the route stays software afterwards.
   ctx->useGL = false;
-  MaskRender render(ctx, reinterpret_cast<lvPath*>(path), coverage, mask);
-  render.Prepare();
-  if (paintModes & VG_FILL_PATH)
-    render.Fill(op);
-  if ((paintModes & VG_STROKE_PATH) && ctx->lineWidth > lvNumber::Zero)
-    render.Stroke(op);
+  MaskRender render(ctx, reinterpret_cast<lvPath*>(path), mask, width, height);
+  render.Prepare(coverage);
+  const bool rendered =
+      (!stroke || render.Stroke(strokeCoverage)) && (!fill || render.Fill(coverage));
+  if (rendered && fill)
+    render.Combine(coverage, op);
+  if (rendered && stroke)
+    render.Combine(strokeCoverage, op);
 }

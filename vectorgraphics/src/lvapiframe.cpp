@@ -74,7 +74,8 @@ lvNumber lvReadValueNumber(const void* a, lvValueType type, int n, int i) {
   VGuint word = WordAt(a, i);
   if (type == LV_VALUE_FLOAT)
     return lvNumber::FromFloatNonZero(FloatOfWord(word));
-  return lvNumber::FromInt(static_cast<VGint>(word));
+  // Saturated into the number range, as the float form is.
+  return lvSatFromWide(static_cast<int64_t>(static_cast<VGint>(word)) * 65536);
 }
 
 void lvWriteValueInt(void* a, lvValueType type, int n, int i, VGint value) {

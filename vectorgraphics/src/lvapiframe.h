@@ -74,7 +74,7 @@ enum lvValueType { LV_VALUE_INT = 0, LV_VALUE_FLOAT = 1 };
 
 // Readers of element i of the caller's array a of n elements: 0 when i >= n or
 // a is NULL. Floats read as ints truncate toward zero with saturation; ints
-// read as numbers take the low 16 bits of the integer part.
+// read as numbers saturate at the ends of the number range.
 VGint lvReadValueInt(const void* a, lvValueType type, int n, int i);
 lvNumber lvReadValueNumber(const void* a, lvValueType type, int n, int i);
 

@@ -62,7 +62,8 @@ VGContext::VGContext()
       fasterSamplesFilled(false),
       drawDrawable(NULL),
       readDrawable(NULL),
-      maskCoverage(NULL) {
+      maskCoverage(NULL),
+      strokeMaskCoverage(NULL) {
   // The five matrices start as identities (lvMatrix3's default).
   for (int i = 0; i < 4; ++i) {
     colorTransformValues[i] = lvNumber::One;
@@ -126,6 +127,8 @@ VGContext::~VGContext() {
   SetReadDrawable(NULL);
   delete maskCoverage;
   maskCoverage = NULL;
+  delete strokeMaskCoverage;
+  strokeMaskCoverage = NULL;
 
   if (imageSet)
     imageSet->RemoveOwnedBy(this);

@@ -150,6 +150,9 @@ class VGContext : public lvHeapObject {
   // The coverage image of rendering into the mask, kept between operations
   // (made on first use, remade when the surface's size or samples change).
   lvMaskCoverage* maskCoverage;  // owned
+  // The stroke's, when a fill and a stroke are rendered before either is
+  // combined.
+  lvMaskCoverage* strokeMaskCoverage;  // owned
 
  private:
   VGContext();

@@ -15,7 +15,8 @@ lvDrawable::lvDrawable(lvSampleBuffer* color, int bits)
       maskBits(bits),
       width(color->GetWidth()),
       height(color->GetHeight()),
-      samples(color->GetSamples()) {
+      samples(color->GetSamples()),
+      stencilStep(0) {
   colorBuffer->AddRef();
 }
 

@@ -43,6 +43,11 @@ class lvDrawable : public lvHeapObject {
   // bits or the mask could not be allocated (a later call tries again).
   lvSampleBuffer* GetMaskBuffer();
 
+  // The last stencil value the GL renderer took on the drawable's surface; 0
+  // when nothing is known of what the surface's stencil holds.
+  int GetStencilStep() const { return stencilStep; }
+  void SetStencilStep(int step) { stencilStep = step; }
+
  private:
   lvDrawable(lvSampleBuffer* color, int maskBits);
   static bool IsValidMaskBits(int maskBits);
@@ -55,4 +60,5 @@ class lvDrawable : public lvHeapObject {
   int width;
   int height;
   int samples;
+  int stencilStep;
 };

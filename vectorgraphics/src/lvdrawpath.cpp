@@ -44,6 +44,14 @@ bool NeedsCpuGeometry(const VGContext* ctx, const lvImage* target) {
   }
 }
 
+// Whether the shape just collected lost something for want of memory (its
+// flattening or the rasterizer's edges and points): then it is not drawn and
+// VG_OUT_OF_MEMORY_ERROR is recorded.
+bool ShapeLost(VGContext* ctx, const lvPath* path, lvRasterizer* rasterizer) {
+  const bool lost = rasterizer->TakeOutOfMemory() || path->FlatteningFailed();
+  return lvRaiseIf(ctx, lost, VG_OUT_OF_MEMORY_ERROR);
+}
+
 // Loads the paint and its surface-to-paint matrix into the pipe; false when
 // the paint matrix is singular and that fill or stroke is skipped.
 bool LoadPaint(lvPixelPipe& pipe, lvPaint* paint, const lvMatrix3& paintToUser,
@@ -69,11 +77,11 @@ struct StrokeSettings {
         join(ctx->joinStyle),
         miter(lvMaxNumber(ctx->miterLimit, lvNumber::One)) {}
 
-  void Stroke(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
-    path->Stroke(m, r, dash, phase, reset, width, cap, join, miter);
+  bool Stroke(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
+    return path->Stroke(m, r, dash, phase, reset, width, cap, join, miter);
   }
-  void StrokeFlattened(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
-    path->StrokeFlattened(m, r, dash, phase, reset, width, cap, join, miter);
+  bool StrokeFlattened(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
+    return path->StrokeFlattened(m, r, dash, phase, reset, width, cap, join, miter);
   }
   bool CacheValid(const lvPath* path, lvNumber key) const {
     return path->IsStrokeCacheValid(width, cap, join, miter, dash, phase, storedReset, key);
@@ -106,13 +114,23 @@ class PathDraw {
         cpuGeometry(false),
         samples(1) {}
 
-  void ChooseRoute();
+  void ChooseRoute(bool stroking);
   void Prepare();
   void Fill();
   void Stroke();
 
  private:
   bool UserSpaceGeometry() const { return ctx->useGL && !cpuGeometry; }
+  // Strokes the path into the rasterizer; false, with what was collected
+  // dropped and VG_OUT_OF_MEMORY_ERROR recorded, when the stroke could not get
+  // its memory.
+  bool StrokeCollected(const StrokeSettings& settings, const lvMatrix3& m) {
+    const bool done = settings.Stroke(path, m, &rasterizer);
+    if (!lvRaiseIf(ctx, !done || rasterizer.TakeOutOfMemory(), VG_OUT_OF_MEMORY_ERROR))
+      return true;
+    rasterizer.Clear();
+    return false;
+  }
   void FillGL();
   void StrokeGL();
 
@@ -128,8 +146,14 @@ class PathDraw {
   lvRasterizer rasterizer;
 };
 
-void PathDraw::ChooseRoute() {
+void PathDraw::ChooseRoute(bool stroking) {
   ctx->useGL = ctx->glEnabled && target->GetEGLSurface() != NULL;
+  // A stroke of dashes too fine to draw one by one that covers part of its
+  // line is drawn at that part of its coverage, which only memory can do.
+  if (ctx->useGL && stroking && ctx->lineWidth > lvNumber::Zero) {
+    const lvDashLook look = lvLookOfDashes(ctx->dashPattern, affine, ctx->lineWidth, ctx->capStyle);
+    ctx->useGL = look.dashByDash || look.cover == lvNumber::One;
+  }
   if (ctx->useGL) {
     cpuGeometry = NeedsCpuGeometry(ctx, target);
     target->SyncStorage(LV_IMAGE_IN_GL, false);
@@ -162,6 +186,8 @@ void PathDraw::Fill() {
     return;
   }
   path->Fill(affine, &rasterizer);
+  if (ShapeLost(ctx, path, &rasterizer))
+    return;
   rasterizer.Setup(0, 0, drawable->GetWidth(), drawable->GetHeight(), ctx->fillRule,
                    &ctx->pathPixelPipe, NULL);
   rasterizer.Fill();
@@ -174,6 +200,8 @@ void PathDraw::FillGL() {
   if (cpuGeometry) {
     path->geometryInSurfaceSpace = 1;
     path->Fill(matrix, &rasterizer);
+    if (ShapeLost(ctx, path, &rasterizer))
+      return;
     rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
     rasterizer.SetGeometry(strip, count, lvMatrix3());
     if (count != 0)
@@ -184,6 +212,8 @@ void PathDraw::FillGL() {
     } else {
       path->geometryInSurfaceSpace = 0;
       path->Fill(matrix, &rasterizer);
+      if (ShapeLost(ctx, path, &rasterizer))
+        return;
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
       if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
@@ -223,7 +253,8 @@ void PathDraw::StrokeGL() {
   int32_t* owned = NULL;
   if (cpuGeometry) {
     path->geometryInSurfaceSpace = 1;
-    settings.Stroke(path, matrix, &rasterizer);
+    if (!StrokeCollected(settings, matrix))
+      return;
     // The pieces' outlines overlap; the non-zero rule unites them.
     rasterizer.BuildGeometry(&strip, &count, false, VG_NON_ZERO);
     rasterizer.SetGeometry(strip, count, lvMatrix3());
@@ -234,8 +265,13 @@ void PathDraw::StrokeGL() {
       path->GetStrokeCache(&strip, &count);
     } else {
       path->geometryInSurfaceSpace = 0;
-      settings.Stroke(path, matrix, &rasterizer);
+      if (!StrokeCollected(settings, matrix))
+        return;
+      const bool collected = rasterizer.GetStrokePoints().Size() != 0;
       rasterizer.BuildGeometry(&strip, &count, true, VG_EVEN_ODD);
+      // Points without a strip: the strip's memory could not be had.
+      if (lvRaiseIf(ctx, collected && count == 0, VG_OUT_OF_MEMORY_ERROR))
+        return;
       if (count != 0) {
         settings.SetCache(path, strip, count, scaleKey);
         path->ReleaseFlattening();
@@ -257,6 +293,24 @@ int CountSamples(uint32_t word, int samples) {
   return n;
 }
 
+// A pixel of a stroke drawn at a part `cover` of its coverage: the coverage
+// scaled, and of its samples the lowest ones in that proportion (at least one
+// while any coverage is left). False when nothing is left to draw.
+bool ThinPixel(lvNumber cover, int count, lvNumber& coverage, uint32_t& word) {
+  coverage = coverage * cover;
+  if (coverage <= lvNumber::Zero)
+    return false;
+  const int keep = lvMax((lvNumber::FromInt(count) * cover + lvNumber::Half).ToInt(), 1);
+  uint32_t thinned = 0;
+  for (int k = 0; k < keep && word != 0; ++k) {
+    const uint32_t lowest = word & (0u - word);
+    thinned |= lowest;
+    word &= ~lowest;
+  }
+  word = thinned;
+  return true;
+}
+
 }  // namespace
 
 bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
@@ -265,7 +319,7 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
   if (!drawable)
     return false;
   PathDraw draw(ctx, path, matrix, drawable);
-  draw.ChooseRoute();
+  draw.ChooseRoute((paintModes & VG_STROKE_PATH) != 0);
   draw.Prepare();
   if (paintModes & VG_FILL_PATH)
     draw.Fill();
@@ -316,20 +370,26 @@ lvRect StrokeReach(const lvPath* path, const lvMatrix3& m, const StrokeSettings&
 
 }  // namespace
 
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix) {
   lvPixelPipeSpanSink shade(pipe);
-  lvDrawStrokeSoftware(ctx, width, height, samples, path, rasterizer, shade, matrix);
+  return lvDrawStrokeSoftware(ctx, width, height, samples, path, rasterizer, shade, matrix);
 }
 
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvRasterSpanSink& shade,
                           const lvMatrix3& matrix) {
   DEBUGCHK(ctx != NULL);
   DEBUGCHK(width >= 1 && height >= 1 && samples >= 1 && samples <= 32);
   if (!ctx || width < 1 || height < 1 || samples < 1 || samples > 32)
-    return;
+    return true;
   const StrokeSettings settings(ctx);
+  // Dashes too fine to draw one by one leave the stroke solid at a part of
+  // its coverage; none at all when they cover nothing.
+  const lvDashLook look = lvLookOfDashes(settings.dash, matrix, settings.width, settings.cap);
+  const lvNumber cover = look.dashByDash ? lvNumber::One : look.cover;
+  if (cover == lvNumber::Zero)
+    return true;
   path->Flatten(matrix, settings.width);
   // The sample masks of the pixels the stroke can reach; a piece that
   // reaches further (the points' fixed-point arithmetic wrapped) is drawn
@@ -340,13 +400,19 @@ void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lv
   for (int attempt = 0; attempt < 2; ++attempt) {
     const size_t words = static_cast<size_t>(window.width) * static_cast<size_t>(window.height);
     mask = words != 0 ? lvNewArray<uint32_t>(words) : &none;
-    if (!mask)
-      return;  // no buffer, no stroke
+    if (lvRaiseIf(ctx, !mask, VG_OUT_OF_MEMORY_ERROR))
+      return false;  // no buffer, no stroke
     for (size_t i = 0; i < words; ++i)
       mask[i] = 0;
     rasterizer->Setup(0, 0, width, height, VG_NON_ZERO, NULL, mask);
     rasterizer->SetCoverageWindow(window.x, window.y, window.width, window.height);
-    settings.StrokeFlattened(path, matrix, rasterizer);
+    const bool done = settings.StrokeFlattened(path, matrix, rasterizer);
+    // A stroke that lost pieces for want of memory is not drawn at all.
+    if (lvRaiseIf(ctx, !done || rasterizer->TakeOutOfMemory(), VG_OUT_OF_MEMORY_ERROR)) {
+      if (mask != &none)
+        lvDeleteArray(mask);
+      return false;
+    }
     if (!rasterizer->CoverageWindowOverflowed())
       break;
     if (mask != &none)
@@ -369,11 +435,16 @@ void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lv
   for (int y = y0; y < y1; ++y) {
     const uint32_t* row = mask + static_cast<size_t>(y - window.y) * window.width - window.x;
     for (int x = x0; x < x1; ++x) {
-      const uint32_t word = row[x];
-      if (word != 0)
-        shade.CoverSpan(y, x, x + 1, lvNumber::FromInt(CountSamples(word, samples)) / total, word);
+      uint32_t word = row[x];
+      if (word == 0)
+        continue;
+      const int count = CountSamples(word, samples);
+      lvNumber coverage = lvNumber::FromInt(count) / total;
+      if (cover == lvNumber::One || ThinPixel(cover, count, coverage, word))
+        shade.CoverSpan(y, x, x + 1, coverage, word);
     }
   }
   if (mask != &none)
     lvDeleteArray(mask);
+  return true;
 }

@@ -31,13 +31,14 @@ bool lvDrawPathInternal(VGContext* ctx, lvPath* path, const lvMatrix3& matrix,
 // Strokes the path with the context's stroke settings on the software route:
 // every piece ORs its samples into a width x height word buffer, then each
 // covered pixel goes once through the pipe with coverage = covered samples /
-// samples. Nothing is drawn when the buffer cannot be had.
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+// samples. Nothing is drawn, VG_OUT_OF_MEMORY_ERROR is recorded and false
+// returned when the stroke cannot get its memory (the buffer included).
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvPixelPipe* pipe, const lvMatrix3& matrix);
 // The same with the covered pixels handed to a sink instead of the pipe, one
 // pixel a span: (y, x, x + 1, coverage, sample mask), rows bottom to top and
 // each row left to right. The sample-mask buffer covers only the pixels the
 // stroke can reach.
-void lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
+bool lvDrawStrokeSoftware(VGContext* ctx, int width, int height, int samples, lvPath* path,
                           lvRasterizer* rasterizer, lvRasterSpanSink& shade,
                           const lvMatrix3& matrix);

@@ -517,6 +517,9 @@ int vgiSwapBuffers(void* display, void* surface, uintptr_t /*ignored*/, intptr_t
     const EGLBoolean swapped = eglSwapBuffers(EGLDisplayOf(display), record->eglSurface);
     if (!swapped && record->eglSurface != EGL_NO_SURFACE)
       return 0;
+    // A swap may leave the surface's stencil undefined.
+    if (record->drawable)
+      record->drawable->SetStencilStep(0);
   }
   if (image)
     image->SetStorageState(LV_IMAGE_IN_GL);

@@ -20,6 +20,14 @@
 namespace {
 
 const GLfixed kOne = 0x10000;
+// Stencil values of the GL renderer. A surface's stencil outlives the draws,
+// so rather than clearing it each draw takes fresh values from a counter that
+// the drawable keeps: every pixel then holds 0, 1 (what the scissored clear
+// writes) or a value of an earlier draw, never one of the current draw's.
+// When the counter runs past the 8 bits of the stencil, the stencil is
+// cleared once and counting starts again.
+const int kFirstStencilStep = 2;
+const int kLastStencilStep = 255;
 
 bool IsImageStencil(const lvGLDraw& draw) {
   return draw.image != NULL && draw.imageMode == VG_DRAW_IMAGE_STENCIL;
@@ -34,6 +42,23 @@ bool IsFlatGradient(const lvPaint* paint) {
 bool IsFlatPaint(const lvPaint* paint) {
   return paint->type == VG_PAINT_TYPE_COLOR || IsFlatGradient(paint) ||
          (paint->type == VG_PAINT_TYPE_PATTERN && paint->pattern == NULL);
+}
+
+// The colour of the flat-colour branch, transformed. A linear gradient drawn
+// flat (its end points meet) takes its end colour.
+lvColor FlatColor(const lvGLDraw& draw) {
+  lvColor c = draw.paint->drawColor;
+  if (draw.paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT)
+    c = draw.pipe->ColorRamp(lvNumber::One, lvNumber::Zero);
+  draw.pipe->ColorTransform(c);
+  return c;
+}
+
+// Whether blending a pixel twice gives what blending it once gives: an opaque
+// flat colour drawn SRC_OVER replaces the pixel either way.
+bool BlendsIdempotently(const lvGLDraw& draw) {
+  return draw.blendMode == VG_BLEND_SRC_OVER && draw.direct && draw.image == NULL &&
+         IsFlatPaint(draw.paint) && FlatColor(draw).a == lvNumber::One;
 }
 
 void DrawBranch(lvGLDraw& draw) {
@@ -65,6 +90,41 @@ void DrawBranch(lvGLDraw& draw) {
     return;
   }
   lvGLDrawImageTexture(draw, LV_GL_IMAGE_STENCIL);
+}
+
+// The first of `count` fresh stencil values for a draw on the drawable.
+int TakeStencilSteps(lvDrawable* drawable, int count) {
+  int first = drawable->GetStencilStep() + 1;
+  if (drawable->GetStencilStep() == 0 || first + count - 1 > kLastStencilStep) {
+    glClear(GL_STENCIL_BUFFER_BIT);
+    first = kFirstStencilStep;
+  }
+  drawable->SetStencilStep(first + count - 1);
+  return first;
+}
+
+// The stencil of one draw: the scissor marks and, while GL blends (unless
+// blending twice changes nothing), the marks of the pixels the strip touched, so that a strip whose
+// triangles overlap (a stroke crossing itself, its joins) blends each pixel once, as the one region
+// it is. Scissor marks take the draw's first value and touch marks the next.
+void SetUpStencil(const lvGLDraw& draw) {
+  const bool scissoring = draw.context->scissoring != 0;
+  const bool singleTouch = draw.blending && !BlendsIdempotently(draw);
+  if (!scissoring && !singleTouch)
+    return;
+  glEnable(GL_STENCIL_TEST);
+  const int step = TakeStencilSteps(draw.context->drawDrawable, scissoring && singleTouch ? 2 : 1);
+  if (scissoring) {
+    lvGLMarkScissor(draw.context->scissorRects, step);
+    if (singleTouch) {
+      // Passes on the marks, which the first fragment moves on.
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    }
+  } else {
+    // Passes where this draw has not been, which the first fragment marks.
+    glStencilFunc(GL_NOTEQUAL, step, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  }
 }
 
 }  // namespace
@@ -179,25 +239,20 @@ void lvVertexBounds(const int32_t* words, int wordCount, int* x, int* y, int* wi
   *height = static_cast<int>((static_cast<int64_t>(maxY) - minY) / 0x10000);
 }
 
-void lvGLMarkScissor(const lvArray2<lvRect>& rects) {
-  glEnable(GL_STENCIL_TEST);
-  glClear(GL_STENCIL_BUFFER_BIT);
+void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value) {
   glColorMask(0, 0, 0, 0);
-  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilFunc(GL_ALWAYS, value, 0xFF);
   glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
   glEnableClientState(GL_VERTEX_ARRAY);
+  // A rectangle less than a pixel wide or high holds no pixel, as the memory
+  // route and the scissored clear have it.
   for (int i = 0; i < rects.Size(); ++i) {
     const lvRect& r = rects[i];
-    const int64_t x1 = static_cast<int64_t>(r.x) + r.width;
-    const int64_t y1 = static_cast<int64_t>(r.y) + r.height;
-    const GLfixed vertices[8] = {
-        lvGLFixedFromInt(r.x), lvGLFixedFromInt(r.y), lvGLFixedFromInt(r.x), lvGLFixedFromInt(y1),
-        lvGLFixedFromInt(x1),  lvGLFixedFromInt(r.y), lvGLFixedFromInt(x1),  lvGLFixedFromInt(y1)};
-    glVertexPointer(2, GL_FIXED, 0, vertices);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (r.width >= 1 && r.height >= 1)
+      lvDrawRectGL(r.x, r.y, r.width, r.height);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
-  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilFunc(GL_EQUAL, value, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glColorMask(1, 1, 1, 1);
 }
@@ -254,9 +309,6 @@ void lvRasterizer::FillGL() {
   if (firstSetup)
     glMatrixMode(GL_MODELVIEW);  // the set-up leaves the projection current
 
-  if (context->scissoring)
-    lvGLMarkScissor(context->scissorRects);
-
   const bool imageStencil = IsImageStencil(draw);
   draw.readBack = lvGLNeedsReadBack(draw.blendMode, draw.hasAlpha, imageStencil);
   draw.direct = (draw.image == NULL || draw.imageMode == VG_DRAW_IMAGE_NORMAL) && !draw.readBack;
@@ -277,6 +329,7 @@ void lvRasterizer::FillGL() {
   const bool premultiplySurface = draw.hasAlpha && !draw.surface.IsPremultiplied() && draw.blending;
   if (premultiplySurface)
     draw.surfaceImage->PremultiplyInPlace();
+  SetUpStencil(draw);
 
   // The read-back branches need the copy; without it they draw nothing.
   if (!draw.readBack || draw.framebuffer != NULL)
@@ -293,25 +346,12 @@ void lvRasterizer::FillGL() {
 
 void lvGLDrawFlatColor(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
-  // A linear gradient drawn flat (its end points meet) takes its end colour.
-  lvColor c = draw.paint->drawColor;
-  if (draw.paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT)
-    c = draw.pipe->ColorRamp(lvNumber::One, lvNumber::Zero);
-  draw.pipe->ColorTransform(c);
+  lvColor c = FlatColor(draw);
   c.Convert(draw.targetFlags);
   glColor4x(c.r.Raw(), c.g.Raw(), c.b.Raw(), c.a.Raw());
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FIXED, 0, r.vertexData);
   lvLoadGLModelview(draw.context, r.glMatrix);
-  if (draw.context->renderingQuality == VG_RENDERING_QUALITY_NONANTIALIASED &&
-      !draw.context->scissoring) {
-    // Single touch: the first fragment at a pixel passes and raises the
-    // stencil, so an overlapping strip blends each pixel once.
-    glEnable(GL_STENCIL_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glStencilFunc(GL_EQUAL, 0, 1);
-    glStencilOp(GL_KEEP, GL_INCR, GL_INCR);
-  }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, r.vertexCount);
   glDisableClientState(GL_VERTEX_ARRAY);
   glLoadIdentity();

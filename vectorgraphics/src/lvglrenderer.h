@@ -82,9 +82,9 @@ void lvLoadGLModelview(VGContext* context, const lvMatrix3& m);
 // Bounds of 16.16 x,y words: min x and y, extents, each truncated to an int.
 void lvVertexBounds(const int32_t* words, int wordCount, int* x, int* y, int* width, int* height);
 
-// Marks the union of the rectangles in the stencil buffer (bit 1) and leaves
-// the stencil test passing only there.
-void lvGLMarkScissor(const lvArray2<lvRect>& rects);
+// Writes the value into the stencil over the union of the rectangles at least
+// a pixel wide and high, and leaves the stencil test passing only there.
+void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value);
 
 // A colour in the draw's target flags packed as a 32-bit texel (red, green,
 // blue, alpha bytes in memory), through the opaque destination-in rule.

@@ -20,15 +20,25 @@ const int kTilePad = 0x1D01;
 const int kTileRepeat = 0x1D02;
 const int kTileReflect = 0x1D03;
 
-int Mirror(int v, int size) {
-  int m = lvPositiveMod(v, 2 * size);
-  if (m >= size)
-    m = 2 * size - m - 1;
-  return m;
+// The tiling helpers take 64-bit positions: a kernel position shifted by a
+// caller's shift near the int range's ends lies outside the int range.
+int PositiveMod(int64_t v, int size) {
+  const int64_t m = v % size;
+  return static_cast<int>(m < 0 ? m + size : m);
 }
 
-int Clamp(int v, int size) {
-  return v < 0 ? 0 : (v >= size ? size - 1 : v);
+int Mirror(int64_t v, int size) {
+  const int64_t period = 2 * static_cast<int64_t>(size);
+  int64_t m = v % period;
+  if (m < 0)
+    m += period;
+  if (m >= size)
+    m = period - m - 1;
+  return static_cast<int>(m);
+}
+
+int Clamp(int64_t v, int size) {
+  return v < 0 ? 0 : (v >= size ? size - 1 : static_cast<int>(v));
 }
 
 lvNumber SaturatedChannel(int64_t sum, lvNumber scale, lvNumber bias) {
@@ -36,6 +46,17 @@ lvNumber SaturatedChannel(int64_t sum, lvNumber scale, lvNumber bias) {
   if (__builtin_mul_overflow(sum, scale.RawWide(), &product))
     return (sum < 0) != (scale.Raw() < 0) ? lvNumber::Min : lvNumber::Max;
   return lvSatFromWide((product >> 16) + bias.RawWide());
+}
+
+// Output channel k of the colour matrix: m[k] r + m[k + 4] g + m[k + 8] b +
+// m[k + 12] a + m[k + 16], each product formed as the number product is and
+// the sum kept wide, then saturated into the number range.
+lvNumber MatrixRow(const lvNumber m[20], int k, const lvColor& c) {
+  const lvNumber channels[4] = {c.r, c.g, c.b, c.a};
+  int64_t sum = 0;
+  for (int i = 0; i < 4; ++i)
+    sum += (m[k + 4 * i].RawWide() * channels[i].RawWide()) >> 16;
+  return lvSatFromWide(sum + m[k + 16].RawWide());
 }
 
 // The processed area and the common checks of every filter body.
@@ -81,33 +102,35 @@ int lvLookupOutputFlags(bool outputLinear, bool outputPremultiplied) {
          (outputPremultiplied ? LV_COLOR_PREMULTIPLIED : 0);
 }
 
-void lvReadTiledColor(lvColor& out, int x, int y, int width, int height, int tilingMode,
+void lvReadTiledColor(lvColor& out, int64_t x, int64_t y, int width, int height, int tilingMode,
                       const lvColor* array, const lvColor& fill) {
+  int col = static_cast<int>(x);
+  int row = static_cast<int>(y);
   if (x < 0 || x >= width || y < 0 || y >= height) {
     switch (tilingMode) {
       case kTileFill:
         out = fill;
         return;
       case kTilePad:
-        x = Clamp(x, width);
-        y = Clamp(y, height);
+        col = Clamp(x, width);
+        row = Clamp(y, height);
         break;
       case kTileRepeat:
-        x = lvPositiveMod(x, width);
-        y = lvPositiveMod(y, height);
+        col = PositiveMod(x, width);
+        row = PositiveMod(y, height);
         break;
       case kTileReflect:
-        x = Mirror(x, width);
-        y = Mirror(y, height);
+        col = Mirror(x, width);
+        row = Mirror(y, height);
         break;
       default:
         DEBUGCHK(false);
-        x = Clamp(x, width);
-        y = Clamp(y, height);
+        col = Clamp(x, width);
+        row = Clamp(y, height);
         break;
     }
   }
-  out = array[static_cast<size_t>(y) * width + x];
+  out = array[static_cast<size_t>(row) * width + col];
 }
 
 lvColor lvWideColor::ScaleBias(lvNumber scale, lvNumber bias, int flags) const {
@@ -127,10 +150,8 @@ bool lvImage::ColorMatrix(lvImage* dst, const lvImage* src, const lvNumber m[20]
     for (int x = 0; x < w; ++x) {
       src->ReadPixel(x, y, c);
       c.Convert(working);
-      const lvColor out(m[0] * c.r + m[4] * c.g + m[8] * c.b + m[12] * c.a + m[16],
-                        m[1] * c.r + m[5] * c.g + m[9] * c.b + m[13] * c.a + m[17],
-                        m[2] * c.r + m[6] * c.g + m[10] * c.b + m[14] * c.a + m[18],
-                        m[3] * c.r + m[7] * c.g + m[11] * c.b + m[15] * c.a + m[19], working);
+      const lvColor out(MatrixRow(m, 0, c), MatrixRow(m, 1, c), MatrixRow(m, 2, c),
+                        MatrixRow(m, 3, c), working);
       dst->WriteFilterPixel(x, y, out, channelMask);
     }
   }
@@ -160,7 +181,8 @@ bool lvImage::Convolve(lvImage* dst, const lvImage* src, int kw, int kh, int shi
       lvWideColor sum;
       for (int j = 0; j < kh; ++j) {
         for (int i = 0; i < kw; ++i) {
-          lvReadTiledColor(c, x + i - shiftX, y + j - shiftY, sw, sh, tilingMode, copy.Data(),
+          lvReadTiledColor(c, static_cast<int64_t>(x) + i - shiftX,
+                           static_cast<int64_t>(y) + j - shiftY, sw, sh, tilingMode, copy.Data(),
                            workingFill);
           // The kernel is applied flipped.
           const int16_t k = kernel[(kw - 1 - i) * kh + (kh - 1 - j)];
@@ -200,7 +222,8 @@ bool lvImage::SeparableConvolve(lvImage* dst, const lvImage* src, int kw, int kh
     for (int x = 0; x < w; ++x) {
       lvWideColor sum;
       for (int i = 0; i < kw; ++i) {
-        lvReadTiledColor(c, x + i - shiftX, y, sw, sh, tilingMode, copy.Data(), workingFill);
+        lvReadTiledColor(c, static_cast<int64_t>(x) + i - shiftX, y, sw, sh, tilingMode,
+                         copy.Data(), workingFill);
         sum.AddProduct(lvNumber::FromShort(kernelX[kw - 1 - i]), c);
       }
       across[y * w + x] = sum;
@@ -215,18 +238,18 @@ bool lvImage::SeparableConvolve(lvImage* dst, const lvImage* src, int kw, int kh
     for (int x = 0; x < w; ++x) {
       lvWideColor sum;
       for (int j = 0; j < kh; ++j) {
-        const int yy = y + j - shiftY;
+        const int64_t yy = static_cast<int64_t>(y) + j - shiftY;
         const int64_t k = kernelY[kh - 1 - j];
         const lvWideColor* e;
         if (yy >= 0 && yy < sh) {
-          e = &across[yy * w + x];
+          e = &across[static_cast<int>(yy) * w + x];
         } else {
           switch (tilingMode) {
             case kTileFill:
               e = &fillAcross;
               break;
             case kTileRepeat:
-              e = &across[lvPositiveMod(yy, sh) * w + x];
+              e = &across[PositiveMod(yy, sh) * w + x];
               break;
             case kTileReflect:
               e = &across[Mirror(yy, sh) * w + x];
@@ -252,9 +275,8 @@ bool lvImage::SeparableConvolve(lvImage* dst, const lvImage* src, int kw, int kh
 
 namespace {
 
-// The 2r + 1 Gaussian weights of one axis and the reciprocal of their sum.
-bool GaussianWeights(lvNumber sigma, lvArray2<lvNumber>& weights, int& radius,
-                     lvNumber& reciprocal) {
+// The 2r + 1 Gaussian weights of one axis and their raw sum.
+bool GaussianWeights(lvNumber sigma, lvArray2<lvNumber>& weights, int& radius, int64_t& total) {
   radius = (sigma * lvNumber::Four + lvNumber::One).ToInt();
   if (!lvAllocateWorkingArray(weights, 2 * static_cast<int64_t>(radius) + 1))
     return false;
@@ -264,18 +286,43 @@ bool GaussianWeights(lvNumber sigma, lvArray2<lvNumber>& weights, int& radius,
   const lvNumber factor =
       lvSatFromWide(twoSigmaSquared == 0 ? INT32_MIN : -(int64_t{1} << 32) / twoSigmaSquared);
   const lvNumber minusTen = lvNumber::FromInt(-10);
-  lvNumber sum = lvNumber::Zero;
+  total = 0;
   for (int d = -radius; d <= radius; ++d) {
     const lvNumber nd = lvNumber::FromInt(d);
     // (d * factor) * d stays inside the number range for every d up to 513.
     const lvNumber e = (nd * factor) * nd;
     const lvNumber weight = e < minusTen ? lvNumber::Zero : lvExp(e);
     weights[d + radius] = weight;
-    sum += weight;
+    total += weight.RawWide();
   }
-  reciprocal = lvNumber::One / sum;
   return true;
 }
+
+// A weighted sum of colours with the products kept exact (32 fraction bits),
+// divided by the weight total once at the end: normalising through a 16.16
+// reciprocal of the total would darken a uniform image.
+struct WeightedColorSum {
+  int64_t r = 0, g = 0, b = 0, a = 0;
+
+  void Add(lvNumber weight, const lvColor& c) {
+    const int64_t w = weight.RawWide();
+    r += w * c.r.RawWide();
+    g += w * c.g.RawWide();
+    b += w * c.b.RawWide();
+    a += w * c.a.RawWide();
+  }
+  // The sum over the total, rounded to the nearest raw unit.
+  lvColor Normalised(int64_t total, int flags) const {
+    return lvColor(Quotient(r, total), Quotient(g, total), Quotient(b, total), Quotient(a, total),
+                   flags);
+  }
+
+ private:
+  static lvNumber Quotient(int64_t sum, int64_t total) {
+    const int64_t half = total / 2;
+    return lvSatFromWide(sum >= 0 ? (sum + half) / total : -((half - sum) / total));
+  }
+};
 
 }  // namespace
 
@@ -293,9 +340,9 @@ bool lvImage::GaussianBlur(lvImage* dst, const lvImage* src, lvNumber sx, lvNumb
   lvColor workingFill;
   lvArray2<lvNumber> weightsX, weightsY;
   int rx, ry;
-  lvNumber recipX, recipY;
+  int64_t totalX, totalY;
   lvArray2<lvColor> across;
-  if (!GaussianWeights(sx, weightsX, rx, recipX) || !GaussianWeights(sy, weightsY, ry, recipY) ||
+  if (!GaussianWeights(sx, weightsX, rx, totalX) || !GaussianWeights(sy, weightsY, ry, totalY) ||
       !MakeWorkingCopy(src, working, fill, copy, workingFill) ||
       !lvAllocateWorkingArray(across, static_cast<int64_t>(w) * src->height))
     return false;
@@ -303,25 +350,24 @@ bool lvImage::GaussianBlur(lvImage* dst, const lvImage* src, lvNumber sx, lvNumb
   const int sh = src->height;
 
   lvColor c;
-  const lvColor zero(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, working);
   for (int y = 0; y < sh; ++y) {
     for (int x = 0; x < w; ++x) {
-      lvColor sum = zero;
+      WeightedColorSum sum;
       for (int d = -rx; d <= rx; ++d) {
         lvReadTiledColor(c, x + d, y, sw, sh, tilingMode, copy.Data(), workingFill);
-        sum += weightsX[d + rx] * c;
+        sum.Add(weightsX[d + rx], c);
       }
-      across[y * w + x] = sum * recipX;
+      across[y * w + x] = sum.Normalised(totalX, working);
     }
   }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      lvColor sum = zero;
+      WeightedColorSum sum;
       for (int d = -ry; d <= ry; ++d) {
         lvReadTiledColor(c, x, y + d, w, sh, tilingMode, across.Data(), workingFill);
-        sum += weightsY[d + ry] * c;
+        sum.Add(weightsY[d + ry], c);
       }
-      dst->WriteFilterPixel(x, y, sum * recipY, channelMask);
+      dst->WriteFilterPixel(x, y, sum.Normalised(totalY, working), channelMask);
     }
   }
   dst->ReleaseTexture();

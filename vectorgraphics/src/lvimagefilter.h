@@ -16,7 +16,7 @@ int lvLookupOutputFlags(bool outputLinear, bool outputPremultiplied);
 
 // Entry (x, y) of a width x height working array in row order, or its tiled
 // substitute outside: the fill colour, the clamped, repeated or mirrored entry.
-void lvReadTiledColor(lvColor& out, int x, int y, int width, int height, int tilingMode,
+void lvReadTiledColor(lvColor& out, int64_t x, int64_t y, int width, int height, int tilingMode,
                       const lvColor* array, const lvColor& fill);
 
 // A colour with 64-bit channels (16 fraction bits): the accumulator of the

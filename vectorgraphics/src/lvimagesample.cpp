@@ -48,6 +48,17 @@ lvNumber DivideWide(lvNumber a, int64_t f) {
   return lvSatFromWide((a.RawWide() << 16) / f);
 }
 
+// The box of previous-level pixels behind pixel i of a level n wide, from a
+// level of size: floor(i size / n) to ceil((i + 1) size / n), exclusive. Exact
+// integer bounds: quotients rounded to 16.16 first would move an edge that
+// falls on a whole pixel onto its neighbour.
+int BoxStart(int i, int size, int n) {
+  return static_cast<int>(static_cast<int64_t>(i) * size / n);
+}
+int BoxEnd(int i, int size, int n) {
+  return static_cast<int>((static_cast<int64_t>(i + 1) * size + n - 1) / n);
+}
+
 lvColor TransparentBlack(int flags) {
   return lvColor(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, flags);
 }
@@ -172,10 +183,11 @@ void lvImage::Sample(lvImage* img, lvColor& out, lvNumber x, lvNumber y, const l
     const lvImage* chosen = img->mips[level - 1];
     const lvNumber sx = lvNumber::FromInt(chosen->width) / lvNumber::FromInt(img->width);
     const lvNumber sy = lvNumber::FromInt(chosen->height) / lvNumber::FromInt(img->height);
+    // u and its derivatives scale with the widths, v and its with the heights.
     ux *= sx;
-    vx *= sx;
+    uy *= sx;
     u *= sx;
-    uy *= sy;
+    vx *= sy;
     vy *= sy;
     v *= sy;
   }
@@ -287,16 +299,12 @@ bool lvImage::BuildMipmaps(lvImage* img) {
     }
     level->AddRef();
 
-    const lvNumber fpw = lvNumber::FromInt(pw);
-    const lvNumber fph = lvNumber::FromInt(ph);
-    const lvNumber fnw = lvNumber::FromInt(nw);
-    const lvNumber fnh = lvNumber::FromInt(nh);
     for (int y = 0; y < nh; ++y) {
-      const int y0 = ((lvNumber::FromInt(y) / fnh) * fph).ToInt();
-      const int y1 = ((lvNumber::FromInt(y + 1) / fnh) * fph).Ceil().ToInt();
+      const int y0 = BoxStart(y, ph, nh);
+      const int y1 = BoxEnd(y, ph, nh);
       for (int x = 0; x < nw; ++x) {
-        const int x0 = ((lvNumber::FromInt(x) / fnw) * fpw).ToInt();
-        const int x1 = ((lvNumber::FromInt(x + 1) / fnw) * fpw).Ceil().ToInt();
+        const int x0 = BoxStart(x, pw, nw);
+        const int x1 = BoxEnd(x, pw, nw);
         sum = TransparentBlack(working);
         int count = 0;
         for (int py = y0; py < y1; ++py) {

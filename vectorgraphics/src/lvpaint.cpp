@@ -4,6 +4,7 @@
 
 #include <GLES/gl.h>
 #include <VG/openvg.h>
+#include <string.h>
 
 #include "lvdebug.h"
 #include "lvimage.h"
@@ -20,6 +21,13 @@ void ReleaseTextureOfPattern(lvPaint* paint, const lvImage* image) {
 
 bool ColorsEqual(const lvColor& a, const lvColor& b) {
   return !(a != b);
+}
+
+// The word of a float, as a caller setting the parameter would pass it.
+lvRawValue FloatWord(float f) {
+  uint32_t word;
+  memcpy(&word, &f, sizeof word);
+  return word;
 }
 
 }  // namespace
@@ -68,10 +76,24 @@ lvPaint::lvPaint()
       refCount(0) {
   // The pattern textures of bound paints must follow their images from now on.
   lvSetPatternTextureReleaser(ReleaseTextureOfPattern);
+  // The words the parameters read back before anything is set: the defaults,
+  // opaque black and the gradients from (0, 0) to (1, 0) and of radius 1.
+  rawColor[3] = FloatWord(1.0f);
+  rawLinear[2] = FloatWord(1.0f);
+  rawRadial[4] = FloatWord(1.0f);
+  MakeDefaultRamp(ramp);
+}
+
+bool lvPaint::MakeDefaultRamp(lvArray2<lvGradientStop>& ramp) {
   const lvNumber o = lvNumber::Zero;
   const lvNumber l = lvNumber::One;
+  ramp.Clear();
   ramp.Append(lvGradientStop(o, lvColor(o, o, o, l, LV_COLOR_NONLINEAR)));
   ramp.Append(lvGradientStop(l, lvColor(l, l, l, l, LV_COLOR_NONLINEAR)));
+  if (ramp.Size() == 2)
+    return true;
+  ramp.Clear();
+  return false;
 }
 
 lvPaint::~lvPaint() {

@@ -94,6 +94,12 @@ class lvPaint : public lvHeapObject {
   // The new count; the caller deletes the paint at 0.
   int Release();
   int GetRefCount() const { return refCount; }
+  // Whether construction got the memory of the default ramp; an incomplete
+  // paint is deleted, not used.
+  bool IsComplete() const { return ramp.Size() == 2; }
+  // Makes ramp the default one, black at 0 to white at 1; false when there
+  // is no memory for it.
+  static bool MakeDefaultRamp(lvArray2<lvGradientStop>& ramp);
 
   // Deletes the cached GL texture, if any.
   void ReleaseTexture();

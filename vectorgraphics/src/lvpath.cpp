@@ -74,7 +74,8 @@ lvPath::lvPath(int pathFormat, int pathDatatype, lvNumber pathScale, lvNumber pa
       curveDepth(0),
       flattenWidth(lvNumber::Zero),
       flattenRouteGL(0),
-      flatteningReleased(0) {
+      flatteningReleased(0),
+      flatteningFailed(0) {
   DEBUGCHK_LINE(format == VG_PATH_FORMAT_STANDARD, 236);
   DEBUGCHK_LINE(datatype >= VG_PATH_DATATYPE_S_8 && datatype <= VG_PATH_DATATYPE_F, 237);
   if (segmentCapacityHint >= 1)
@@ -212,21 +213,21 @@ void lvPath::StoreCallerCoords(int64_t offset, int64_t count, const void* data) 
   }
 }
 
-void lvPath::AppendData(const unsigned char* segmentBytes, int count, const void* data) {
+bool lvPath::AppendData(const unsigned char* segmentBytes, int count, const void* data) {
   DEBUGCHK_LINE(count >= 1, 414);
   DEBUGCHK_LINE(segmentBytes != NULL && data != NULL, 415);
   DEBUGCHK_LINE(refCount >= 1, 416);
   if (count < 1 || !segmentBytes || !data)
-    return;
+    return true;
   const int oldSegments = segments.Size();
   const int oldCoordBytes = coords.Size();
   const int64_t newCoords = CountCoordinates(segmentBytes, count);
   // Either array failing to grow leaves the path as it was.
   if (!GrowBy(segments, count))
-    return;
+    return false;
   if (!GrowBy(coords, newCoords * DatatypeSize(datatype))) {
     segments.resize(oldSegments);
-    return;
+    return false;
   }
   lvMemCopy(segments.Data() + oldSegments, segmentBytes, static_cast<size_t>(count));
   if (newCoords != 0)
@@ -241,12 +242,13 @@ void lvPath::AppendData(const unsigned char* segmentBytes, int count, const void
     CoordinatesPerCommand(SegmentCommand(segments[i]));
   FreeFillCache();
   FreeStrokeCache();
+  return true;
 }
 
-void lvPath::AppendPath(const lvPath* source) {
+bool lvPath::AppendPath(const lvPath* source) {
   DEBUGCHK_LINE(source != NULL, 497);
   if (!source)
-    return;
+    return true;
   DEBUGCHK_LINE(refCount >= 1 && source->refCount >= 1, 498);
   if (source->segments.Size() != 0) {
     const int sourceCoords = source->GetNumCoords();
@@ -257,7 +259,7 @@ void lvPath::AppendPath(const lvPath* source) {
     if (newSegments.Size() != segments.Size() || newCoords.Size() != coords.Size() ||
         !GrowBy(newSegments, source->segments.Size()) ||
         !GrowBy(newCoords, static_cast<int64_t>(sourceCoords) * DatatypeSize(datatype)))
-      return;
+      return false;
     lvMemCopy(newSegments.Data() + segments.Size(), source->segments.Data(),
               static_cast<size_t>(source->segments.Size()));
     for (int j = 0; j < sourceCoords; ++j)
@@ -270,6 +272,7 @@ void lvPath::AppendPath(const lvPath* source) {
   }
   FreeFillCache();
   FreeStrokeCache();
+  return true;
 }
 
 void lvPath::ModifyCoords(int firstSegment, int count, const void* data) {

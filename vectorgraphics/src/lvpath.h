@@ -99,17 +99,21 @@ class lvPath : public lvHeapObject {
   static int SegmentCommand(unsigned char segment) { return segment & 0x1e; }
   static bool SegmentIsRelative(unsigned char segment) { return (segment & 1) != 0; }
 
-  // Editing (workers of the API; arguments already checked there).
+  // Editing (workers of the API; arguments already checked there). The
+  // appending workers answer false, with the path unchanged, when the grown
+  // path cannot be held.
   void Clear(int newCapabilities);
-  void AppendData(const unsigned char* segmentBytes, int count, const void* data);
-  void AppendPath(const lvPath* source);
+  bool AppendData(const unsigned char* segmentBytes, int count, const void* data);
+  bool AppendPath(const lvPath* source);
   void ModifyCoords(int firstSegment, int count, const void* data);
-  void AppendTransformed(const lvPath* source, const lvMatrix3& matrix);
-  // Fills this empty float path with the absolute, canonical form of source.
-  void Canonicalize(const lvPath* source);
-  // Appends the blend of start and end; false, with nothing changed, when
-  // the two are not compatible.
-  bool Interpolate(const lvPath* start, const lvPath* end, lvNumber amount);
+  bool AppendTransformed(const lvPath* source, const lvMatrix3& matrix);
+  // Fills this empty float path with the absolute, canonical form of source;
+  // false, with the path left empty, when there is no memory for it.
+  bool Canonicalize(const lvPath* source);
+  // Appends the blend of start and end. Nothing changes when the two are
+  // not compatible or the memory for the blend cannot be had.
+  enum InterpolateResult { kInterpolated, kIncompatible, kNoMemory };
+  InterpolateResult Interpolate(const lvPath* start, const lvPath* end, lvNumber amount);
 
   // Centre parameterisation of an arc from origin to end (relative to its
   // start): both candidate centres, the unit-circle start and end vectors
@@ -125,6 +129,8 @@ class lvPath : public lvHeapObject {
 
   // Flattening (lvpathflatten.cpp): rebuilds vertices, spans and bounds.
   void Flatten(const lvMatrix3& matrix, lvNumber lineWidth);
+  // Whether the last flattening could not store all its vertices or spans.
+  bool FlatteningFailed() const { return flatteningFailed != 0; }
   // Gives the vertex and span storage back once a draw has cached what it
   // built from them; a query that needs them flattens again on the route the
   // released flattening was made for, so it sees the same vertices.
@@ -132,12 +138,15 @@ class lvPath : public lvHeapObject {
 
   // Stroking (lvstroke.cpp): flattens with the line width and hands every
   // body, join and cap to the rasterizer in the form of the current route.
-  void Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+  // False when the stroke could not get its memory, its flattening included,
+  // or would cross more dash boundaries than a stroke may: what it handed
+  // over is then not to be drawn.
+  bool Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
               const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase, bool dashPhaseReset,
               lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit);
   // Stroke without the flattening: the vertices of Flatten(matrix, lineWidth),
-  // made just before, are walked as they are.
-  void StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+  // made just before, are walked as they are. False as for Stroke.
+  bool StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
                        const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
                        bool dashPhaseReset, lvNumber lineWidth, int capStyle, int joinStyle,
                        lvNumber miterLimit);
@@ -221,6 +230,7 @@ class lvPath : public lvHeapObject {
   lvNumber flattenWidth;
   uint8_t flattenRouteGL;      // the route the flattening was made for
   uint8_t flatteningReleased;  // vertices and spans were given back (ReleaseFlattening)
+  uint8_t flatteningFailed;    // the last flattening ran out of memory
 
  private:
   // Flattening steps (lvpathflatten.cpp).

@@ -198,7 +198,10 @@ void lvPath::AddVertex(const lvVector2& point, const lvVector2& tangent, lvNumbe
   v.tangent = tangent;
   v.length = length;
   v.flags = flags;
+  const int before = vertices.Size();
   vertices.Append(v);
+  if (vertices.Size() == before)
+    flatteningFailed = 1;
   ++subpathVertexCount;
   minX = lvMinNumber(minX, point.x);
   minY = lvMinNumber(minY, point.y);
@@ -569,6 +572,7 @@ void lvPath::Flatten(const lvMatrix3& matrix, lvNumber lineWidth) {
   minX = minY = lvNumber::Huge;
   maxX = maxY = lvNumber::Huge.Negate();
   spans.Resize(segments.Size());
+  flatteningFailed = spans.Size() != segments.Size();
   subpathVertexCount = 0;
 
   lvVector2 current, start, lastControl;

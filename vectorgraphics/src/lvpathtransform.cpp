@@ -146,22 +146,22 @@ bool MakeRoom(const lvPath& path, int newSegments, int64_t newCoords,
 
 }  // namespace
 
-void lvPath::AppendTransformed(const lvPath* source, const lvMatrix3& m) {
+bool lvPath::AppendTransformed(const lvPath* source, const lvMatrix3& m) {
   DEBUGCHK_LINE(source != NULL, 638);
   if (!source)
-    return;
+    return true;
   DEBUGCHK_LINE(refCount >= 1 && source->refCount >= 1, 639);
   DEBUGCHK_LINE(m.IsAffine(), 640);
   const int count = source->segments.Size();
   if (count == 0)
-    return;
+    return true;
 
   int64_t outCount = 0;
   for (int i = 0; i < count; ++i)
     outCount += TransformedCount(SegmentCommand(source->segments[i]));
   lvArray2<unsigned char> newSegments, newCoords;
   if (!MakeRoom(*this, count, outCount, &newSegments, &newCoords))
-    return;
+    return false;
 
   const int firstOut = GetNumCoords();
   int out = firstOut;
@@ -253,26 +253,29 @@ void lvPath::AppendTransformed(const lvPath* source, const lvMatrix3& m) {
   coords.Swap(newCoords);
   FreeFillCache();
   FreeStrokeCache();
+  return true;
 }
 
-void lvPath::Canonicalize(const lvPath* source) {
+bool lvPath::Canonicalize(const lvPath* source) {
   DEBUGCHK_LINE(source != NULL, 1038);
   DEBUGCHK_LINE(source != this, 1039);
   if (!source || source == this)
-    return;
+    return true;
   DEBUGCHK_LINE(source->refCount >= 1, 1040);
   const int count = source->segments.Size();
   int64_t total = 0;
   for (int i = 0; i < count; ++i)
     total += CanonicalCount(SegmentCommand(source->segments[i]));
-  segments.resize(count);
+  segments.Clear();
+  coords.Clear();
   if (total * 4 > INT32_MAX)
-    return;
+    return false;
+  segments.resize(count);
   coords.resize(static_cast<int>(total * 4));
   if (segments.Size() != count || coords.Size() != total * 4) {
     segments.Clear();
     coords.Clear();
-    return;
+    return false;
   }
 
   const lvNumber third = lvNumber::One / lvNumber::Three;
@@ -366,30 +369,31 @@ void lvPath::Canonicalize(const lvPath* source) {
   }
   DEBUGCHK_LINE(in == source->GetNumCoords(), 1280);
   DEBUGCHK_LINE(out == total, 1281);
+  return true;
 }
 
-bool lvPath::Interpolate(const lvPath* start, const lvPath* end, lvNumber amount) {
+lvPath::InterpolateResult lvPath::Interpolate(const lvPath* start, const lvPath* end,
+                                              lvNumber amount) {
   DEBUGCHK_LINE(start != NULL && end != NULL, 1293);
   if (!start || !end)
-    return false;
+    return kIncompatible;
   DEBUGCHK_LINE(refCount >= 1 && start->refCount >= 1 && end->refCount >= 1, 1294);
   if (start->segments.Size() == 0 || start->segments.Size() != end->segments.Size())
-    return false;
+    return kIncompatible;
 
   lvPath* a = new lvPath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, lvNumber::One, lvNumber::Zero,
                          0, 0, 0);
   lvPath* b = new lvPath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, lvNumber::One, lvNumber::Zero,
                          0, 0, 0);
-  bool compatible = a && b;
-  if (compatible) {
-    a->Canonicalize(start);
-    b->Canonicalize(end);
-    compatible = a->segments.Size() == start->segments.Size() &&
-                 a->segments.Size() == b->segments.Size() && a->GetNumCoords() == b->GetNumCoords();
-  }
+  // The canonical forms and the room for the blend are the memory it needs.
+  bool room = a && b && a->Canonicalize(start) && b->Canonicalize(end);
+  bool compatible =
+      room && a->segments.Size() == b->segments.Size() && a->GetNumCoords() == b->GetNumCoords();
   lvArray2<unsigned char> newSegments, newCoords;
-  if (compatible)
-    compatible = MakeRoom(*this, a->segments.Size(), a->GetNumCoords(), &newSegments, &newCoords);
+  if (compatible) {
+    room = MakeRoom(*this, a->segments.Size(), a->GetNumCoords(), &newSegments, &newCoords);
+    compatible = room;
+  }
   for (int i = 0; compatible && i < a->segments.Size(); ++i) {
     const int ca = a->segments[i], cb = b->segments[i];
     unsigned char outSegment = a->segments[i];
@@ -420,5 +424,7 @@ bool lvPath::Interpolate(const lvPath* start, const lvPath* end, lvNumber amount
   }
   delete a;
   delete b;
-  return compatible;
+  if (!room)
+    return kNoMemory;
+  return compatible ? kInterpolated : kIncompatible;
 }

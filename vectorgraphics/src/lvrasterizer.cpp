@@ -31,6 +31,7 @@ lvRasterizer::lvRasterizer()
       textureEnvModulate(false),
       coverageOverflow(false),
       perPixelSweep(false),
+      outOfMemory(false),
       maskWeightsReady(false) {
   glMatrix.SetIdentity();
   ResetBounds();
@@ -68,7 +69,10 @@ void lvRasterizer::Clear() {
 }
 
 void lvRasterizer::AddPoint(const lvVector2& p) {
+  const int before = strokePoints.Size();
   strokePoints.Append(p);
+  if (strokePoints.Size() == before)
+    outOfMemory = true;
 }
 
 void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
@@ -78,7 +82,10 @@ void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
     lvRasterEdge raw;
     raw.p0 = a;
     raw.p1 = b;
+    const int before = rawEdges.Size();
     rawEdges.Append(raw);
+    if (rawEdges.Size() == before)
+      outOfMemory = true;
   }
   DEBUGCHK_LINE(edges.Size() < LV_MAX_RASTER_EDGES, 158);
   if (a.y == b.y)
@@ -95,7 +102,10 @@ void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
   }
   GrowBounds(a);
   GrowBounds(b);
+  const int before = edges.Size();
   edges.Append(edge);
+  if (edges.Size() == before)
+    outOfMemory = true;
 }
 
 void lvRasterizer::SetScissor(const lvArray2<lvRect>& rects) {
@@ -147,6 +157,12 @@ void lvRasterizer::Fill() {
     return;
   }
   FillSoftware();
+}
+
+bool lvRasterizer::TakeOutOfMemory() {
+  const bool lost = outOfMemory;
+  outOfMemory = false;
+  return lost;
 }
 
 void lvRasterizer::GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const {

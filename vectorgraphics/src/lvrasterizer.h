@@ -136,6 +136,9 @@ class lvRasterizer {
   // Draws: the GL route when the current context's useGL is set, else the
   // software route.
   void Fill();
+  // Whether an edge or a strip point could not be stored since the last
+  // call: the shape collected is then incomplete and is not to be drawn.
+  bool TakeOutOfMemory();
   // The pixels the software route visited since Setup (max exclusive).
   void GetDirtyRect(int& minX, int& minY, int& maxX, int& maxY) const;
 
@@ -205,6 +208,7 @@ class lvRasterizer {
   // sweeping sample rows: the reference the sample sweep matches span for
   // span; off unless set.
   bool perPixelSweep;
+  bool outOfMemory;  // an edge or a strip point was lost (TakeOutOfMemory)
 
  private:
   void ResetBounds();

@@ -151,6 +151,8 @@ class StrokeWalk {
         miterLimit(miter) {}
 
   void Visit(const lvPathVertex& v, bool firstOfList);
+  // The walk gave up at the most dash boundaries a stroke may cross.
+  bool Exhausted() const { return dash.Exhausted(); }
 
  private:
   void Cap(const lvStrokeVertex& v) { lvStrokeCapPiece(out, v, lineWidth, capStyle); }
@@ -252,7 +254,7 @@ void StrokeWalk::DashedBody() {
 
 }  // namespace
 
-void lvPath::Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+bool lvPath::Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
                     const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase, bool dashPhaseReset,
                     lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit) {
   DEBUGCHK(matrix.IsAffine());
@@ -260,19 +262,28 @@ void lvPath::Stroke(const lvMatrix3& matrix, lvRasterizer* rasterizer,
   DEBUGCHK(lineWidth >= lvNumber::Zero);
   DEBUGCHK(miterLimit >= lvNumber::One);
   Flatten(matrix, lineWidth);
-  StrokeFlattened(matrix, rasterizer, dashPattern, dashPhase, dashPhaseReset, lineWidth, capStyle,
-                  joinStyle, miterLimit);
+  return StrokeFlattened(matrix, rasterizer, dashPattern, dashPhase, dashPhaseReset, lineWidth,
+                         capStyle, joinStyle, miterLimit);
 }
 
-void lvPath::StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
+bool lvPath::StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
                              const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
                              bool dashPhaseReset, lvNumber lineWidth, int capStyle, int joinStyle,
                              lvNumber miterLimit) {
+  if (FlatteningFailed())
+    return false;
   if (vertices.Size() == 0)
-    return;
+    return true;
+  // Dashes finer than the flattening's tolerance are not drawn one by one:
+  // the stroke is solid, and the draw body scales its coverage.
+  const lvDashLook look = lvLookOfDashes(dashPattern, matrix, lineWidth, capStyle);
+  if (!look.dashByDash && look.cover == lvNumber::Zero)
+    return true;
+  const lvArray2<lvNumber> solid;
   lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
-  StrokeWalk walk(out, dashPattern, dashPhase, dashPhaseReset, lineWidth, capStyle, joinStyle,
-                  miterLimit);
-  for (int i = 0; i < vertices.Size(); ++i)
+  StrokeWalk walk(out, look.dashByDash ? dashPattern : solid, dashPhase, dashPhaseReset, lineWidth,
+                  capStyle, joinStyle, miterLimit);
+  for (int i = 0; i < vertices.Size() && !walk.Exhausted(); ++i)
     walk.Visit(vertices[i], i == 0);
+  return !walk.Exhausted();
 }

@@ -110,11 +110,19 @@ void lvStrokeJoinPiece(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvSt
 //   3. For a body ending at path length `end`: while HasBoundaryBefore(end),
 //      split the body at Position(), then Advance(); On() tells whether the
 //      interval just entered is drawn.
+//   4. Exhausted() tells that the walk stopped at the most dash boundaries
+//      one stroke may cross: the stroke is then not drawn.
 class lvStrokeDash {
  public:
   explicit lvStrokeDash(const lvArray2<lvNumber>& pattern);
+  lvStrokeDash(const lvStrokeDash&) = delete;
+  lvStrokeDash& operator=(const lvStrokeDash&) = delete;
+
+  // The most dash boundaries one stroke crosses before it is given up.
+  static constexpr int kMaxBoundaries = 1 << 20;
 
   bool Dashing() const { return dashing; }
+  bool Exhausted() const { return boundaries >= kMaxBoundaries; }
   bool On() const { return on; }
   // Path length at which the current dash interval ends.
   lvNumber Position() const { return position; }
@@ -133,10 +141,27 @@ class lvStrokeDash {
   lvNumber Entry(int i) const;
 
   const lvArray2<lvNumber>& pattern;
-  int count;  // entries used: an odd last entry is ignored
+  int count;       // entries used: an odd last entry is ignored
+  int boundaries;  // crossed so far
   lvNumber sum;
   bool dashing;
   lvNumber position;
   int index;
   bool on;
 };
+
+// How a dash pattern shows under a matrix (lvstrokedash.cpp). A pattern whose
+// period, lengthened as much as the matrix lengthens any length, stays below
+// the tolerance (surface units) cannot be drawn dash by dash: what shows of it
+// is how much of the line its dashes and their caps cover. Such a stroke is
+// drawn solid with its coverage scaled by that fraction, which is 1 when the
+// caps close every gap and 0 when nothing is covered.
+struct lvDashLook {
+  bool dashByDash = true;          // drawn dash by dash (or solid when not dashed)
+  lvNumber cover = lvNumber::One;  // otherwise: the fraction of the line covered
+};
+lvDashLook lvLookOfDashes(const lvArray2<lvNumber>& pattern, const lvMatrix3& matrix,
+                          lvNumber width, int capStyle, lvNumber tolerance);
+// The same with the current context's flattening tolerance (1 without one).
+lvDashLook lvLookOfDashes(const lvArray2<lvNumber>& pattern, const lvMatrix3& matrix,
+                          lvNumber width, int capStyle);

@@ -1,6 +1,7 @@
 // The vgu utilities: path builders for common shapes, written on top of the
 // public path API, and the projective warps between quadrilaterals, which
-// compute in fixed point on their own and never touch the context.
+// never touch the context. The square-to-quad warp computes in fixed point
+// with wide intermediates; inverting and chaining warps is done in double.
 #include "lvvgu.h"
 
 #include <string.h>
@@ -66,57 +67,131 @@ bool IsUsableMatrix(const VGfloat* matrix) {
   return matrix && lvIsAligned(matrix, 4);
 }
 
-// The corner coordinate taken through float and back, minus the origin's.
-lvNumber lvFloatMinusNumber(lvNumber corner, lvNumber origin) {
-  return lvNumber::FromFloat(corner.ToFloat()) - origin;
+// The corner coordinate taken through float and back, minus the origin's;
+// raw, 16 fraction bits, formed wide.
+int64_t lvFloatMinusNumber(lvNumber corner, lvNumber origin) {
+  return lvNumber::FromFloat(corner.ToFloat()).RawWide() - origin.RawWide();
+}
+
+// The warp's intermediate values are kept raw in 64 bits with 16 fraction
+// bits: for quads more than about 181 units across, the products of corner
+// differences leave the number range.
+int64_t Difference(lvNumber a, lvNumber b) {
+  return a.RawWide() - b.RawWide();
+}
+
+// a b for raw values below 2^34 in magnitude, exact: b is split into its
+// high part and its low 16 bits so that no partial product leaves 64 bits.
+int64_t WideProduct(int64_t a, int64_t b) {
+  const int64_t high = b >> 16;
+  const int64_t low = b & 0xFFFF;
+  return a * high + ((a * low) >> 16);
+}
+
+// a / b with 16 fraction bits, saturated into the number range. A numerator
+// too large to take 16 more bits is brought down with the divisor first.
+lvNumber WideQuotient(int64_t a, int64_t b) {
+  const int64_t limit = int64_t{1} << 46;
+  while (a >= limit || a <= -limit) {
+    a >>= 1;
+    b >>= 1;
+  }
+  if (b == 0)
+    return (a < 0) == (b < 0) ? lvNumber::Max : lvNumber::Min;
+  return lvSatFromWide(a * 65536 / b);
+}
+
+// A warp, row-major, in double precision. The inverse and the product of
+// warps work on these: a quad of a few hundred units maps back to the unit
+// square through entries near 1/256 and projective terms far smaller, which
+// 16.16 would keep to a few bits.
+struct Warp {
+  double m[3][3];
+};
+
+// The raw 16.16 words of a warp in the API's column-major order.
+Warp WarpFromRaw(const int64_t raw[9]) {
+  Warp w;
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row)
+      w.m[row][column] = static_cast<double>(raw[3 * column + row]) / 65536.0;
+  return w;
 }
 
 // The caller's nine floats are column-major: sx, shy, w0, shx, sy, w1, tx, ty, w2.
-lvMatrix3 MatrixFromColumnMajor(const VGfloat* m) {
-  return lvMatrix3(Num(m[0]), Num(m[3]), Num(m[6]), Num(m[1]), Num(m[4]), Num(m[7]), Num(m[2]),
-                   Num(m[5]), Num(m[8]));
-}
-
-void WriteColumnMajor(const lvMatrix3& m, VGfloat* out) {
+void WriteColumnMajor(const Warp& w, VGfloat* out) {
   for (int column = 0; column < 3; ++column)
     for (int row = 0; row < 3; ++row)
-      out[3 * column + row] = m[row][column].ToFloat();
+      out[3 * column + row] = static_cast<VGfloat>(w.m[row][column]);
+}
+
+// The inverse through the adjugate; false when the warp is singular or an
+// entry of the inverse leaves the number range.
+bool InvertWarp(const Warp& a, Warp* inverse) {
+  auto m = [&a](int r, int c) { return a.m[r % 3][c % 3]; };
+  double cofactor[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      cofactor[r][c] = m(r + 1, c + 1) * m(r + 2, c + 2) - m(r + 1, c + 2) * m(r + 2, c + 1);
+  const double det =
+      a.m[0][0] * cofactor[0][0] + a.m[0][1] * cofactor[0][1] + a.m[0][2] * cofactor[0][2];
+  if (det == 0)
+    return false;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const double v = cofactor[c][r] / det;
+      if (!(v > -32768.0 && v < 32768.0))
+        return false;
+      inverse->m[r][c] = v;
+    }
+  }
+  return true;
+}
+
+// a b: b is applied first.
+Warp MultiplyWarps(const Warp& a, const Warp& b) {
+  Warp product;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      product.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c];
+  return product;
 }
 
 // The warp taking the unit square's corners (0, 0), (1, 0), (0, 1), (1, 1) to
-// the points 0 to 3, written column-major into out.
-VGUErrorCode SquareToQuad(const lvNumber* x, const lvNumber* y, VGfloat* out) {
-  const lvNumber dx1 = x[1] - x[3], dy1 = y[1] - y[3];
-  const lvNumber dx2 = x[2] - x[3], dy2 = y[2] - y[3];
-  const lvNumber det = dx1 * dy2 - dx2 * dy1;
-  if (det == lvNumber::Zero)
+// the points 0 to 3 as raw 16.16 words, column-major.
+VGUErrorCode SquareToQuad(const lvNumber* x, const lvNumber* y, int64_t m[9]) {
+  const int64_t dx1 = Difference(x[1], x[3]), dy1 = Difference(y[1], y[3]);
+  const int64_t dx2 = Difference(x[2], x[3]), dy2 = Difference(y[2], y[3]);
+  const int64_t det = WideProduct(dx1, dy2) - WideProduct(dx2, dy1);
+  if (det == 0)
     return VGU_BAD_WARP_ERROR;
-  const lvNumber px = ((x[0] - x[1]) + x[3]) - x[2];
-  const lvNumber py = ((y[0] - y[1]) + y[3]) - y[2];
-  lvNumber m[9];
-  if (px == lvNumber::Zero && py == lvNumber::Zero) {
+  const int64_t px = Difference(x[0], x[1]) + Difference(x[3], x[2]);
+  const int64_t py = Difference(y[0], y[1]) + Difference(y[3], y[2]);
+  if (px == 0 && py == 0) {
     m[0] = lvFloatMinusNumber(x[1], x[0]);
     m[1] = lvFloatMinusNumber(y[1], y[0]);
-    m[2] = lvNumber::Zero;
-    m[3] = x[3] - x[1];
-    m[4] = y[3] - y[1];
-    m[5] = lvNumber::Zero;
+    m[2] = 0;
+    m[3] = Difference(x[3], x[1]);
+    m[4] = Difference(y[3], y[1]);
+    m[5] = 0;
   } else {
-    const lvNumber k = lvNumber::One / det;
-    const lvNumber g = (px * dy2 - dx2 * py) * k;
-    const lvNumber h = (dx1 * py - px * dy1) * k;
-    m[0] = lvFloatMinusNumber(x[1], x[0]) + g * x[1];
-    m[1] = lvFloatMinusNumber(y[1], y[0]) + g * y[1];
-    m[2] = g;
-    m[3] = lvFloatMinusNumber(x[2], x[0]) + h * x[2];
-    m[4] = lvFloatMinusNumber(y[2], y[0]) + h * y[2];
-    m[5] = h;
+    // One quotient each: through a 16.16 reciprocal of a large determinant
+    // the projective terms would keep only a few bits.
+    const lvNumber g = WideQuotient(WideProduct(px, dy2) - WideProduct(dx2, py), det);
+    const lvNumber h = WideQuotient(WideProduct(dx1, py) - WideProduct(px, dy1), det);
+    m[0] = lvFloatMinusNumber(x[1], x[0]) + WideProduct(g.RawWide(), x[1].RawWide());
+    m[1] = lvFloatMinusNumber(y[1], y[0]) + WideProduct(g.RawWide(), y[1].RawWide());
+    m[2] = g.RawWide();
+    m[3] = lvFloatMinusNumber(x[2], x[0]) + WideProduct(h.RawWide(), x[2].RawWide());
+    m[4] = lvFloatMinusNumber(y[2], y[0]) + WideProduct(h.RawWide(), y[2].RawWide());
+    m[5] = h.RawWide();
   }
-  m[6] = x[0];
-  m[7] = y[0];
-  m[8] = lvNumber::One;
+  m[6] = x[0].RawWide();
+  m[7] = y[0].RawWide();
+  m[8] = lvNumber::One.RawWide();
+  // What the number range holds, as the warp's own entries are numbers.
   for (int i = 0; i < 9; ++i)
-    out[i] = m[i].ToFloat();
+    m[i] = lvSatFromWide(m[i]).RawWide();
   return VGU_NO_ERROR;
 }
 
@@ -128,16 +203,14 @@ void ReadQuad(const VGfloat* corners, lvNumber* x, lvNumber* y) {
   }
 }
 
-VGUErrorCode QuadToSquare(const VGfloat* corners, VGfloat* out) {
+VGUErrorCode QuadToSquare(const VGfloat* corners, Warp* out) {
   lvNumber x[4], y[4];
   ReadQuad(corners, x, y);
-  VGfloat forward[9];
+  int64_t forward[9];
   if (SquareToQuad(x, y, forward) != VGU_NO_ERROR)
     return VGU_BAD_WARP_ERROR;
-  lvMatrix3 m = MatrixFromColumnMajor(forward);
-  if (!m.Invert())
+  if (!InvertWarp(WarpFromRaw(forward), out))
     return VGU_BAD_WARP_ERROR;
-  WriteColumnMajor(m, out);
   return VGU_NO_ERROR;
 }
 
@@ -304,10 +377,11 @@ VGUErrorCode vguComputeWarpSquareToQuad(VGfloat dx0, VGfloat dy0, VGfloat dx1, V
   ReadQuad(corners, x, y);
   if (!IsUsableMatrix(matrix))
     return VGU_ILLEGAL_ARGUMENT_ERROR;
-  VGfloat result[9];
+  int64_t result[9];
   if (SquareToQuad(x, y, result) != VGU_NO_ERROR)
     return VGU_BAD_WARP_ERROR;
-  memcpy(matrix, result, sizeof(result));
+  for (int i = 0; i < 9; ++i)
+    matrix[i] = lvNumber::FromRaw(static_cast<int32_t>(result[i])).ToFloat();
   return VGU_NO_ERROR;
 }
 
@@ -317,10 +391,10 @@ VGUErrorCode vguComputeWarpQuadToSquare(VGfloat sx0, VGfloat sy0, VGfloat sx1, V
   if (!IsUsableMatrix(matrix))
     return VGU_ILLEGAL_ARGUMENT_ERROR;
   const VGfloat corners[8] = {sx0, sy0, sx1, sy1, sx2, sy2, sx3, sy3};
-  VGfloat result[9];
-  if (QuadToSquare(corners, result) != VGU_NO_ERROR)
+  Warp result;
+  if (QuadToSquare(corners, &result) != VGU_NO_ERROR)
     return VGU_BAD_WARP_ERROR;
-  memcpy(matrix, result, sizeof(result));
+  WriteColumnMajor(result, matrix);
   return VGU_NO_ERROR;
 }
 
@@ -333,15 +407,15 @@ VGUErrorCode vguComputeWarpQuadToQuad(VGfloat dx0, VGfloat dy0, VGfloat dx1, VGf
     return VGU_ILLEGAL_ARGUMENT_ERROR;
   const VGfloat source[8] = {sx0, sy0, sx1, sy1, sx2, sy2, sx3, sy3};
   const VGfloat destination[8] = {dx0, dy0, dx1, dy1, dx2, dy2, dx3, dy3};
-  VGfloat toSquare[9], fromSquare[9];
-  if (QuadToSquare(source, toSquare) != VGU_NO_ERROR)
+  Warp toSquare;
+  if (QuadToSquare(source, &toSquare) != VGU_NO_ERROR)
     return VGU_BAD_WARP_ERROR;
   lvNumber x[4], y[4];
   ReadQuad(destination, x, y);
+  int64_t fromSquare[9];
   if (SquareToQuad(x, y, fromSquare) != VGU_NO_ERROR)
     return VGU_BAD_WARP_ERROR;
   // The source quad goes to the square first, then the square to the destination.
-  const lvMatrix3 warp = MatrixFromColumnMajor(fromSquare) * MatrixFromColumnMajor(toSquare);
-  WriteColumnMajor(warp, matrix);
+  WriteColumnMajor(MultiplyWarps(WarpFromRaw(fromSquare), toSquare), matrix);
   return VGU_NO_ERROR;
 }

@@ -1,13 +1,15 @@
 // GL ES entry points with work of rastercore's own around Mesa's: tightly packed 16-bit
 // pixel transfers, write-back of handed-out storage before GL draws or reads, the CPU
-// copies of buffer objects, and the private values GL ES has no state for (client state
-// 0x8077, texture parameters 0x2804 and 0x2805, texture-generation coordinate 0x897D).
+// copies of buffer objects, the private values GL ES has no state for (client state
+// 0x8077, texture parameters 0x2804 and 0x2805, texture-generation coordinate 0x897D), and
+// in the 3-D driver's API mode its byte order of vertex colours and texels.
 #include <stdlib.h>
 #include <string.h>
 
 #include "contextstate.h"
 #include "glforward.h"
 #include "rastercore/private.h"
+#include "texelorder.h"
 
 namespace rc {
 namespace {
@@ -20,20 +22,35 @@ bool isSixteenBit(GLenum type) {
          type == GL_UNSIGNED_SHORT_5_5_5_1;
 }
 
-// Runs a pixel transfer with rows of 16-bit pixels tightly packed, whatever alignment the
-// application set; the application's alignment is back afterwards.
+// Runs a pixel transfer with rows of the given alignment (0: the application's); the
+// application's alignment is back afterwards.
 template <typename Transfer>
-void withTightRows(GLenum alignmentName, GLenum type, Transfer transfer) {
+void withAlignment(GLenum alignmentName, GLint alignment, Transfer transfer) {
   const MesaGl& gl = mesaGl();
-  if (!isSixteenBit(type) || !gl.glGetIntegerv || !gl.glPixelStorei) {
+  if (!alignment || !gl.glGetIntegerv || !gl.glPixelStorei) {
     transfer();
     return;
   }
   GLint saved = 4;
   gl.glGetIntegerv(alignmentName, &saved);
-  gl.glPixelStorei(alignmentName, 2);
+  gl.glPixelStorei(alignmentName, alignment);
   transfer();
   gl.glPixelStorei(alignmentName, saved);
+}
+
+// Rows of 16-bit pixels are tightly packed, whatever alignment the application set.
+template <typename Transfer>
+void withTightRows(GLenum alignmentName, GLenum type, Transfer transfer) {
+  withAlignment(alignmentName, isSixteenBit(type) ? 2 : 0, transfer);
+}
+
+// Texel uploads take the driver's byte order in its mode; converted rows are packed tight.
+template <typename Transfer>
+void uploadTexels(const D3DTexelUpload& upload, Transfer transfer) {
+  if (upload.converted)
+    withAlignment(GL_UNPACK_ALIGNMENT, 1, transfer);
+  else
+    withTightRows(GL_UNPACK_ALIGNMENT, upload.type, transfer);
 }
 
 GLuint boundBuffer(GLenum target) {
@@ -175,10 +192,11 @@ void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, 
   if (callLogOn())
     logCall("glTexImage2D", target, level, internalformat, width, height, border, format, type,
             pixels);
-  withTightRows(GL_UNPACK_ALIGNMENT, type, [&] {
+  const D3DTexelUpload upload(internalformat, width, height, format, type, pixels);
+  uploadTexels(upload, [&] {
     if (mesaGl().glTexImage2D)
-      mesaGl().glTexImage2D(target, level, internalformat, width, height, border, format, type,
-                            pixels);
+      mesaGl().glTexImage2D(target, level, upload.internalFormat, width, height, border,
+                            upload.format, upload.type, upload.pixels);
   });
 }
 
@@ -188,10 +206,11 @@ void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLin
   if (callLogOn())
     logCall("glTexSubImage2D", target, level, xoffset, yoffset, width, height, format, type,
             pixels);
-  withTightRows(GL_UNPACK_ALIGNMENT, type, [&] {
+  const D3DTexelUpload upload(0, width, height, format, type, pixels);
+  uploadTexels(upload, [&] {
     if (mesaGl().glTexSubImage2D)
-      mesaGl().glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type,
-                               pixels);
+      mesaGl().glTexSubImage2D(target, level, xoffset, yoffset, width, height, upload.format,
+                               upload.type, upload.pixels);
   });
 }
 

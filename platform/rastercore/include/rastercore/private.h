@@ -98,6 +98,11 @@ RC_API void glBlendEquationEXT(GLenum mode);
 RC_API void glTexGeni(GLenum coord, GLenum pname, GLint param);
 
 // Found only through eglGetProcAddress("glSetAPIMode") / ("glInitShaderStateD3DM").
+// glSetAPIMode(1) puts the current context in the 3-D driver's mode, where colours are in
+// the driver's byte order: vertex colour arrays of 4 unsigned bytes are B, G, R, A, and
+// texel uploads (glTexImage2D, glTexSubImage2D) take GL_RGB and GL_RGBA bytes as B, G, R
+// (, A) and the types 0x8367, 0x8366 and 0x8365 with GL_RGBA as 32-bit A8R8G8B8, 16-bit
+// A1R5G5B5 and A4R4G4B4 words (GL_RGBA8 0x8058 standing for GL_RGBA), rows tightly packed.
 typedef void (*rcSetAPIModeFn)(GLint mode);
 typedef void (*rcInitShaderStateD3DMFn)(void);
 

@@ -1,0 +1,86 @@
+// The GL renderer's frame seen from outside: scissoring and the single touch
+// of translucent shapes, drawn with vg calls on a configuration-4 pbuffer and
+// read back with vgReadPixels.
+#include "glapitest.h"
+
+using namespace glapitest;
+
+namespace {
+
+class GLRendererApi : public GLApiTest {
+ public:
+  void SetScissor(std::initializer_list<VGint> rects) {
+    const std::vector<VGint> r(rects);
+    vgSeti(VG_SCISSORING, VG_TRUE);
+    vgSetiv(VG_SCISSOR_RECTS, static_cast<VGint>(r.size()), r.data());
+  }
+};
+
+// A scissor rectangle of negative width holds no pixel: with (60, 0, -20, 64)
+// and (0, 0, 8, 8) a fill of the whole surface paints only the second.
+TEST_F(GLRendererApi, ScissorRectanglesWithoutAreaHoldNoPixel) {
+  Open(64, 64);
+  ColorPaint(1, 1, 1, 1);
+  SetScissor({60, 0, -20, 64, 0, 0, 8, 8, 10, 10, 20, 0});
+  vgDrawPath(Rect(-4, -4, 72, 72), VG_FILL_PATH);
+  const std::vector<uint16_t> px = Read();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(At(px, x, y), x < 8 && y < 8 ? 0xFFFF : 0) << x << "," << y;
+}
+
+// A half-transparent white stroke 10 wide over black, crossing itself and
+// turning at mitred and round joins, is one region: every pixel it reaches
+// takes one blend, 0.5 of white, at every rendering quality, with and
+// without a scissor rectangle (one that covers it whole, and one that keeps
+// its left half).
+TEST_F(GLRendererApi, TranslucentStrokesBlendOnce) {
+  Open(100, 100);
+  ColorPaint(1, 1, 1, 0.5f);
+  vgSetf(VG_STROKE_LINE_WIDTH, 10);
+  VGPath path = NewPath();
+  // Down the diagonal, up the right side, across to the top left: the last
+  // segment crosses the first at (50, 50).
+  const VGubyte segments[] = {VG_MOVE_TO_ABS, VG_LINE_TO_ABS, VG_LINE_TO_ABS, VG_LINE_TO_ABS};
+  const VGfloat coordinates[] = {15, 85, 85, 15, 85, 85, 15, 20};
+  vgAppendPathData(path, 4, segments, coordinates);
+  const struct {
+    bool scissor;
+    int right;  // pixels from x = right on are left alone
+  } clips[] = {{false, 100}, {true, 100}, {true, 50}};
+  for (VGRenderingQuality quality : {VG_RENDERING_QUALITY_NONANTIALIASED,
+                                     VG_RENDERING_QUALITY_FASTER, VG_RENDERING_QUALITY_BETTER})
+    for (VGJoinStyle join : {VG_JOIN_MITER, VG_JOIN_ROUND})
+      for (const auto& clip : clips) {
+        SCOPED_TRACE(testing::Message() << "quality " << quality << " join " << join << " scissor "
+                                        << clip.scissor << " " << clip.right);
+        vgSeti(VG_RENDERING_QUALITY, quality);
+        vgSeti(VG_STROKE_JOIN_STYLE, join);
+        vgSeti(VG_SCISSORING, VG_FALSE);
+        Clear(0, 0, 0);
+        if (clip.scissor)
+          SetScissor({0, 0, clip.right, 100});
+        vgDrawPath(path, VG_STROKE_PATH);
+        const std::vector<uint16_t> px = Read();
+        const uint16_t once = At(px, 30, 70);  // on the first segment
+        EXPECT_NEAR(Red5(once), 15.5, 1);
+        int touched = 0;
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 100; ++x) {
+            const uint16_t p = At(px, x, y);
+            if (x >= clip.right) {
+              ASSERT_EQ(p, 0) << x << "," << y;
+            } else if (p != 0) {
+              ASSERT_EQ(p, once) << x << "," << y;
+            }
+            touched += p != 0;
+          }
+        // The crossing and the joins are among the pixels reached.
+        EXPECT_EQ(At(px, 50, 50), clip.right > 50 ? once : 0);
+        EXPECT_EQ(At(px, 84, 84), clip.right > 84 ? once : 0);
+        EXPECT_EQ(At(px, 16, 84), once);
+        EXPECT_GT(touched, 800);
+      }
+}
+
+}  // namespace
