@@ -1,6 +1,8 @@
 // Contexts and surfaces over their lives: several contexts and surfaces, one context
 // rebound to surfaces of different sizes, objects destroyed while in use, presenting after
 // the drawing surface changed size.
+#include <string>
+
 #include "scene.h"
 
 namespace e2e {
@@ -177,6 +179,125 @@ TEST_F(LifecycleTest, SwapOfAnotherSurfaceLeavesTheCurrentOneAlone) {
   Bind(pbuffer, context_, w, h);
   ClearTo(kGreen);
   EXPECT_FALSE(eglSwapBuffers(display_, window));
+  ExpectPixelSet([](int, int) { return true; }, kGreen, kGreen);
+}
+
+// The GL ES context of the last eglMakeCurrent in the call log that is not
+// `except` (the vector-API context the application named).
+EGLContext LastGLContextMadeCurrent(EGLContext except) {
+  for (int i = rcCallLogCount() - 1; i >= 0; --i)
+    if (std::string(rcCallLogName(i)) == "eglMakeCurrent" &&
+        reinterpret_cast<EGLContext>(rcCallLogArg(i, 3)) != except)
+      return reinterpret_cast<EGLContext>(rcCallLogArg(i, 3));
+  return EGL_NO_CONTEXT;
+}
+
+// A context destroyed while another is current deletes its GL objects (the
+// texture of its gradient paint) in its own GL context, and the current
+// context's texture of the same name survives: its next fill is still blue.
+TEST_F(LifecycleTest, DestroyingAContextDeletesItsGLObjectsInItsOwnGLContext) {
+  EGLContext doomed = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(doomed, EGL_NO_CONTEXT);
+  EGLSurface a = MakePbuffer(16, 16);
+  EGLSurface b = MakePbuffer(16, 16);
+  ASSERT_NE(a, EGL_NO_SURFACE);
+  ASSERT_NE(b, EGL_NO_SURFACE);
+  // A radial gradient of one colour, drawn over the surface so that its
+  // texture is cached.
+  const auto gradientFill = [&](const Rgb& c) {
+    VGPaint paint = vgCreatePaint();
+    vgSetParameteri(paint, VG_PAINT_TYPE, VG_PAINT_TYPE_RADIAL_GRADIENT);
+    const VGfloat circle[] = {8, 8, 8, 8, 8};
+    vgSetParameterfv(paint, VG_PAINT_RADIAL_GRADIENT, 5, circle);
+    const VGfloat r = static_cast<VGfloat>(c.r), g = static_cast<VGfloat>(c.g),
+                  bl = static_cast<VGfloat>(c.b);
+    const VGfloat stops[] = {0, r, g, bl, 1, 1, r, g, bl, 1};
+    vgSetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, 10, stops);
+    vgSetPaint(paint, VG_FILL_PATH);
+    VGPath path = vgCreatePath(VG_PATH_FORMAT_STANDARD, VG_PATH_DATATYPE_F, 1, 0, 0, 0,
+                               VG_PATH_CAPABILITY_ALL);
+    vguRect(path, -1, -1, 18, 18);
+    vgDrawPath(path, VG_FILL_PATH);
+    ExpectPixelSet([](int, int) { return true; }, c, c);
+    return std::make_pair(paint, path);
+  };
+  StartLog();
+  Bind(a, doomed, 16, 16);
+  const EGLContext glOfDoomed = LastGLContextMadeCurrent(doomed);
+  gradientFill(kRed);  // its objects go with their context
+
+  const Rgb blue = {0, 0, 1};
+  Bind(b, context_, 16, 16);
+  const EGLContext glOfCurrent = LastGLContextMadeCurrent(context_);
+  const auto objects = gradientFill(blue);
+  paints_.push_back(objects.first);
+  paths_.push_back(objects.second);
+  ASSERT_NE(glOfDoomed, EGL_NO_CONTEXT);
+  ASSERT_NE(glOfCurrent, EGL_NO_CONTEXT);
+
+  StartLog();
+  ASSERT_TRUE(eglDestroyContext(display_, doomed));
+  EGLContext current = glOfCurrent;
+  int deletions = 0;
+  for (int i = 0; i < rcCallLogCount(); ++i) {
+    const std::string name = rcCallLogName(i);
+    if (name == "eglMakeCurrent")
+      current = reinterpret_cast<EGLContext>(rcCallLogArg(i, 3));
+    if (name == "glDeleteTextures") {
+      ++deletions;
+      EXPECT_EQ(current, glOfDoomed);
+    }
+  }
+  EXPECT_GE(deletions, 1);
+  EXPECT_EQ(current, glOfCurrent);
+  rcCallLogEnable(0);
+
+  ClearTo(kWhite);
+  vgDrawPath(objects.second, VG_FILL_PATH);
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+  ExpectPixelSet([](int, int) { return true; }, blue, blue);
+}
+
+// A vector-API context is current on one surface for drawing and reading:
+// different draw and read surfaces are refused with EGL_BAD_MATCH, and what
+// was current stays so.
+TEST_F(LifecycleTest, DifferentDrawAndReadSurfacesAreRefused) {
+  EGLSurface a = MakePbuffer(4, 4);
+  EGLSurface b = MakePbuffer(4, 4);
+  ASSERT_NE(a, EGL_NO_SURFACE);
+  ASSERT_NE(b, EGL_NO_SURFACE);
+  Bind(a, context_, 4, 4);
+  ClearTo(kGreen);
+  EXPECT_FALSE(eglMakeCurrent(display_, a, b, context_));
+  EXPECT_EQ(eglGetError(), EGL_BAD_MATCH);
+  EXPECT_FALSE(eglMakeCurrent(display_, b, a, context_));
+  EXPECT_EQ(eglGetError(), EGL_BAD_MATCH);
+  EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW), a);
+  EXPECT_EQ(eglGetCurrentSurface(EGL_READ), a);
+  EXPECT_EQ(eglGetCurrentContext(), context_);
+  ExpectPixelSet([](int, int) { return true; }, kGreen, kGreen);
+}
+
+// eglTerminate with vector-API surfaces and a context still alive (none of
+// them current) releases them all; afterwards their handles are gone and the
+// display can be initialised again.
+TEST_F(LifecycleTest, TerminatingReleasesLiveVectorSurfaces) {
+  for (int i = 0; i < 2; ++i)
+    ASSERT_NE(MakePbuffer(8, 8), EGL_NO_SURFACE);
+  ASSERT_NE(MakeWindowSurface(4, 4), EGL_NO_SURFACE);
+  EXPECT_TRUE(eglTerminate(display_));
+  EXPECT_FALSE(eglMakeCurrent(display_, surfaces_[0], surfaces_[0], context_));
+  EXPECT_EQ(eglGetError(), EGL_NOT_INITIALIZED);
+  ASSERT_TRUE(eglInitialize(display_, nullptr, nullptr));
+  EXPECT_FALSE(eglMakeCurrent(display_, surfaces_[0], surfaces_[0], context_));
+  EXPECT_EQ(eglGetError(), EGL_BAD_CONTEXT);
+  // Nothing is left for the teardown to release.
+  surfaces_.clear();
+  context_ = EGL_NO_CONTEXT;
+  ASSERT_TRUE(eglBindAPI(EGL_OPENVG_API));
+  context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  ASSERT_NE(context_, EGL_NO_CONTEXT);
+  Open(4, 4, kGreen);
   ExpectPixelSet([](int, int) { return true; }, kGreen, kGreen);
 }
 

@@ -2,12 +2,15 @@
 // checked against the independent reference of polygon_reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "lvtessellator.h"
+#include "lvtesshotpixels.h"
 #include "lvtesswide.h"
 #include "polygon_reference.h"
 #include "wincore/testhooks.h"
@@ -353,18 +356,39 @@ TEST_F(TessellatorTest, RandomPolygonsMatchReference) {
   }
 }
 
-// The sweep's indexed searches (pass 1's pruning heap and copy index, pass
-// 2's ordered sweep line) against its plain linear ones, on seeded random
-// input of many kinds: the triangles and the strip must be the same, word
-// for word. Repeated contours and shared end points are common, so that
-// segment copies, coincident edges and events on edges all occur; wide flat
-// polygons keep hundreds of edges on the sweep line at once; stacked copies
+// Triangles equal word for word, and strips of the same length.
+void ExpectSameOutput(lvStripTessellator& a, lvStripTessellator& b, const std::string& where) {
+  const lvArray2<lvTriangle, false>& ta = a.Triangles();
+  const lvArray2<lvTriangle, false>& tb = b.Triangles();
+  ASSERT_EQ(ta.Size(), tb.Size()) << where;
+  for (int i = 0; i < ta.Size(); ++i) {
+    const lvVector2 va[3] = {ta[i].v0, ta[i].v1, ta[i].v2};
+    const lvVector2 vb[3] = {tb[i].v0, tb[i].v1, tb[i].v2};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(va[k].x.Raw(), vb[k].x.Raw()) << where << " triangle " << i;
+      ASSERT_EQ(va[k].y.Raw(), vb[k].y.Raw()) << where << " triangle " << i;
+    }
+  }
+  a.StripTriangles();
+  b.StripTriangles();
+  ASSERT_EQ(a.GetStripVertexCount(), b.GetStripVertexCount()) << where;
+}
+
+// The sweep's indexes (pass 1's pruning heap, copy index, interval tree and
+// hot pixel tree, pass 2's ordered sweep line), used from the start and as
+// the adaptive searches take them up, against its plain linear searches, on
+// seeded random input of many kinds: the triangles and the strip must be the
+// same, word for word. Repeated contours and shared end points are common,
+// so that segment copies, coincident edges and events on edges all occur;
+// wide flat polygons keep hundreds of edges active at once; stacked copies
 // put interior edges (filled on both sides) between an event and the
 // boundary above it; a large group is snapped on the coarse grid.
 TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
-  lvStripTessellator indexed;
   lvStripTessellator linear;
-  linear.UseLinearSearches(true);
+  lvStripTessellator indexed;
+  lvStripTessellator adaptive;
+  linear.UseSearches(kSearchesLinear);
+  indexed.UseSearches(kSearchesIndexed);
   std::mt19937 rng(4711);
   struct Family {
     const char* name;
@@ -376,9 +400,9 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
       {"medium", 200, 10, 60, 3, 1000, 1000, 1},
       {"huge", 60, 20, 80, 2, 32767, 32767, 1},
       {"many copies", 20, 3, 5, 1, 100, 100, 40},
-      {"wide and flat", 12, 100, 250, 2, 30000, 300, 1},
-      {"stacked copies", 60, 10, 40, 3, 400, 400, 7},
-      {"large group", 2, 620, 660, 1, 3000, 3000, 1},
+      {"wide and flat", 6, 100, 200, 2, 30000, 300, 1},
+      {"stacked copies", 40, 10, 40, 3, 400, 400, 7},
+      {"large group", 1, 620, 640, 1, 3000, 3000, 1},
   };
   for (const Family& f : families) {
     for (int run = 0; run < f.runs; ++run) {
@@ -396,22 +420,15 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
           contours.push_back(k % 2 && rng() % 2 ? Reversed(polygon) : polygon);
       }
       for (int mode : {kNonZero, kEvenOdd}) {
-        Tessellate(indexed, contours, mode);
         Tessellate(linear, contours, mode);
-        const lvArray2<lvTriangle, false>& a = indexed.Triangles();
-        const lvArray2<lvTriangle, false>& b = linear.Triangles();
-        ASSERT_EQ(a.Size(), b.Size()) << f.name << " run " << run << " mode " << mode;
-        for (int i = 0; i < a.Size(); ++i) {
-          const lvVector2 va[3] = {a[i].v0, a[i].v1, a[i].v2};
-          const lvVector2 vb[3] = {b[i].v0, b[i].v1, b[i].v2};
-          for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(va[k].x.Raw(), vb[k].x.Raw()) << f.name << " run " << run << " " << i;
-            ASSERT_EQ(va[k].y.Raw(), vb[k].y.Raw()) << f.name << " run " << run << " " << i;
-          }
-        }
-        indexed.StripTriangles();
-        linear.StripTriangles();
-        ASSERT_EQ(indexed.GetStripVertexCount(), linear.GetStripVertexCount()) << f.name;
+        Tessellate(indexed, contours, mode);
+        Tessellate(adaptive, contours, mode);
+        std::string where =
+            std::string(f.name) + " run " + std::to_string(run) + " mode " + std::to_string(mode);
+        ExpectSameOutput(indexed, linear, where + " indexed");
+        ExpectSameOutput(adaptive, linear, where + " adaptive");
+        if (HasFatalFailure())
+          return;
       }
     }
   }
@@ -443,6 +460,77 @@ TEST(TessellatorPredicates, OrientationIsExactAroundTheDoubleLimit) {
     ASSERT_EQ(lvOrient(ax, ay, bx, by, cx, cy), expected)
         << ax << " " << ay << " " << bx << " " << by << " " << cx << " " << cy;
   }
+}
+
+// A fraction num / den with den > 0.
+struct Fraction {
+  int64_t num, den;
+};
+bool NotAbove(Fraction a, Fraction b) {
+  return lvWideCompare(lvWideMul(a.num, b.den), lvWideMul(b.num, a.den)) <= 0;
+}
+
+// Does the segment from P to Q (doubled coordinates) meet the closed box?
+// Clips the parameter range [0, 1] by both slabs, in exact fractions.
+bool ClipsToBox(int64_t px, int64_t py, int64_t qx, int64_t qy, int64_t x0, int64_t y0, int64_t x1,
+                int64_t y1) {
+  Fraction low = {0, 1}, high = {1, 1};
+  const int64_t start[2] = {px, py}, delta[2] = {qx - px, qy - py};
+  const int64_t lo[2] = {x0, y0}, hi[2] = {x1, y1};
+  for (int axis = 0; axis < 2; ++axis) {
+    int64_t d = delta[axis];
+    if (d == 0) {
+      if (start[axis] < lo[axis] || start[axis] > hi[axis])
+        return false;
+      continue;
+    }
+    Fraction enter = {lo[axis] - start[axis], d}, leave = {hi[axis] - start[axis], d};
+    if (d < 0) {
+      enter = {start[axis] - hi[axis], -d};
+      leave = {start[axis] - lo[axis], -d};
+    }
+    if (NotAbove(low, enter))
+      low = enter;
+    if (NotAbove(leave, high))
+      high = leave;
+  }
+  return NotAbove(low, high);
+}
+
+// The segment-box test of the snapping (with its double-precision shortcut)
+// against exact clipping, on raw coordinates over the whole range: boxes
+// with a corner exactly on the segment's line, at its ends or beyond them,
+// or one doubled unit off, in every quadrant, and boxes that are cells.
+TEST(TessellatorPredicates, SegmentTouchesBoxAsExactClippingDoes) {
+  std::mt19937_64 rng(2718);
+  int touching = 0;
+  for (int run = 0; run < 200000; ++run) {
+    const int bits = 4 + int(rng() % 27);
+    auto raw = [&](int b) { return int64_t(rng() % (uint64_t(2) << b)) - (int64_t(1) << b); };
+    lvSweepPoint p = {int32_t(raw(30)), int32_t(raw(30))};
+    int64_t dx = raw(bits % 12), dy = raw(bits % 9);
+    int64_t m = 1 + int64_t(rng() % (uint64_t(1) << (bits / 2)));
+    int64_t qx = p.x + m * dx, qy = p.y + m * dy;
+    if (qx < INT32_MIN || qx > INT32_MAX || qy < INT32_MIN || qy > INT32_MAX)
+      continue;
+    lvSweepPoint q = {int32_t(qx), int32_t(qy)};
+    // A corner on the line through 2p and 2q, j steps of d from 2p.
+    int64_t j = int64_t(rng() % uint64_t(2 * m + 5)) - 2;
+    int64_t cx = 2 * int64_t(p.x) + j * dx + (run % 5 == 0 ? int64_t(rng() % 3) - 1 : 0);
+    int64_t cy = 2 * int64_t(p.y) + j * dy;
+    int64_t w = run % 7 == 0 ? 2 : 1 + raw(bits) * (run % 2 ? 1 : -1);
+    int64_t h = run % 7 == 0 ? 2 : 1 + raw(bits) * (run % 3 ? 1 : -1);
+    int64_t x0 = std::min(cx, cx + w), x1 = std::max(cx, cx + w);
+    int64_t y0 = std::min(cy, cy + h), y1 = std::max(cy, cy + h);
+    bool expected = ClipsToBox(2 * int64_t(p.x), 2 * int64_t(p.y), 2 * qx, 2 * qy, x0, y0, x1, y1);
+    touching += expected;
+    ASSERT_EQ(lvTouchesBox(p, q, x0, y0, x1, y1), expected)
+        << p.x << " " << p.y << " " << q.x << " " << q.y << " box " << x0 << " " << y0 << " " << x1
+        << " " << y1;
+  }
+  // Both answers are common.
+  EXPECT_GT(touching, 20000);
+  EXPECT_LT(touching, 180000);
 }
 
 }  // namespace

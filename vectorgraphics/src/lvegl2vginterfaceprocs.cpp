@@ -211,6 +211,54 @@ void MakeCurrent(VGEGLContext* record) {
   lvMakeContextCurrent(record ? record->context : NULL);
 }
 
+// While it lives, a context's own GL context is current (on a one-pixel
+// pbuffer of its own when another GL context was current), so that the GL
+// objects a dying drawing context deletes, the textures of its paints and
+// images, are its own; afterwards what was current before is current again.
+// When the GL context cannot be made current, no GL context is current
+// meanwhile: the deletions then reach no other context's objects.
+class lvOwnGLContext {
+ public:
+  lvOwnGLContext(void* displayRecord, EGLContext own)
+      : display(EGLDisplayOf(displayRecord)),
+        savedDisplay(eglGetCurrentDisplay()),
+        savedContext(eglGetCurrentContext()),
+        savedDraw(eglGetCurrentSurface(EGL_DRAW)),
+        savedRead(eglGetCurrentSurface(EGL_READ)),
+        scratch(EGL_NO_SURFACE),
+        switched(savedContext != own) {
+    if (!switched)
+      return;
+    EGLConfig config;
+    const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    if (ChooseVectorConfig(displayRecord, &config))
+      scratch = eglCreatePbufferSurface(display, config, size);
+    if (scratch == EGL_NO_SURFACE || !eglMakeCurrent(display, scratch, scratch, own))
+      eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  ~lvOwnGLContext() {
+    if (!switched)
+      return;
+    if (savedContext == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(savedDisplay, savedDraw, savedRead, savedContext))
+      eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (scratch != EGL_NO_SURFACE)
+      eglDestroySurface(display, scratch);
+  }
+  lvOwnGLContext(const lvOwnGLContext&) = delete;
+  lvOwnGLContext& operator=(const lvOwnGLContext&) = delete;
+
+ private:
+  lvEGLApiBracket bracket;  // constructed first: the queries above are of GL ES
+  EGLDisplay display;
+  EGLDisplay savedDisplay;
+  EGLContext savedContext;
+  EGLSurface savedDraw;
+  EGLSurface savedRead;
+  EGLSurface scratch;
+  bool switched;
+};
+
 }  // namespace
 
 lvPixelFormat lvMakeSurfacePixelFormat(const lvPixelFormat& surfaceFormat, bool nonLinear,
@@ -300,8 +348,17 @@ int vgiWipeContext(void* context) {
   // A wiped context must not stay current: its VGContext is about to go.
   if (lvCurrentVGEGLContext == record)
     MakeCurrent(NULL);
+  {
+    // Its objects go with their GL objects in its own GL context, which goes
+    // afterwards, and with the drawing context itself current, so that what
+    // they release reaches its own sets.
+    lvOwnGLContext own(record->displayRecord, record->glContext);
+    VGContext* previous = lvGetCurrentContext();
+    lvMakeContextCurrent(record->context);
+    delete record->context;
+    lvMakeContextCurrent(previous);
+  }
   eglDestroyContext(EGLDisplayOf(record->displayRecord), record->glContext);
-  delete record->context;
   lvMemFree(record);
   Word(context, LV_CONTEXT_WORD_VGCONTEXT) = 0;
   return 1;

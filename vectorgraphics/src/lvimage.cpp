@@ -183,6 +183,10 @@ void lvImage::ReleaseUse() {
 
 lvImage::~lvImage() {
   DEBUGCHK(refCount == 0);
+  // The GL texture goes with the image; the GL context current now is the
+  // one its objects live in (a context's own objects go with the context
+  // while its GL context is current).
+  DeleteTexture();
 
   // Walk up the parent chain, dropping what this child held on each link.
   // The walk stops at the first ancestor that someone else still references.

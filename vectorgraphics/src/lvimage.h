@@ -218,6 +218,8 @@ class lvImage : public lvHeapObject {
   // Drops the cached texture, and the pattern texture of the current context's
   // fill and stroke paints whose pattern is this image.
   void ReleaseTexture();
+  // Deletes the cached texture alone (in the current GL context).
+  void DeleteTexture();
 
   // --- Sampling and mipmaps.
   static void FetchTexel(const lvImage* img, lvColor& out, int x, int y, int level, int tilingMode,

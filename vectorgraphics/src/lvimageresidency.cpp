@@ -367,11 +367,15 @@ bool lvImage::IsTextureCacheValid(const lvImageTextureKey& key) const {
   return true;
 }
 
-void lvImage::ReleaseTexture() {
+void lvImage::DeleteTexture() {
   if (texValid) {
     glDeleteTextures(1, &texName);
     texValid = 0;
   }
+}
+
+void lvImage::ReleaseTexture() {
+  DeleteTexture();
   VGContext* context = lvGetCurrentContext();
   if (context == NULL || gPatternTextureReleaser == NULL)
     return;

@@ -98,6 +98,9 @@ bool lvPaint::MakeDefaultRamp(lvArray2<lvGradientStop>& ramp) {
 
 lvPaint::~lvPaint() {
   DEBUGCHK_LINE(refCount == 0, 111);
+  // The GL texture goes with the paint, in the GL context current now (a
+  // context's own paints go with the context while its GL context is current).
+  ReleaseTexture();
   SetPattern(NULL);
 }
 

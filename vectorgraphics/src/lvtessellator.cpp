@@ -93,7 +93,7 @@ lvTessellator::lvTessellator()
       mode(0),
       contourCounter(0),
       outOfMemory(false),
-      linearSearches(false) {
+      searches(kSearchesAdaptive) {
   if (core && !core->IsValid()) {
     delete core;
     core = NULL;
@@ -458,7 +458,7 @@ void lvTessellator::TessellateGroup() {
       return;
     }
     engine = temporary;
-    engine->UseLinearSearches(linearSearches);
+    engine->UseSearches(searches);
   }
   savedPoints = points;
   if (savedPoints.Size() != points.Size())
@@ -514,19 +514,25 @@ void lvTessellator::TessellateGroup() {
 
 // ---------------------------------------------------------------------------
 
-lvStripTessellator::lvStripTessellator() : strip(new (lvHeap) lvArray2<lvVector2>()) {}
+lvStripTessellator::lvStripTessellator()
+    : strip(new (lvHeap) lvArray2<lvVector2>()), stripper(new TriangleStripper()) {}
 
 lvStripTessellator::~lvStripTessellator() {
   lvDelete(strip);
+  delete stripper;
 }
 
 void lvStripTessellator::StripTriangles() {
   if (!strip)
     return;
-  TriangleStripper stripper;
+  if (!stripper) {
+    strip->Clear();
+    return;
+  }
+  stripper->Reset();
   for (int i = 0; i < triangles.Size(); ++i)
-    stripper.AddTriangle(triangles[i]);
-  stripper.BuildStrip(*strip);
+    stripper->AddTriangle(triangles[i]);
+  stripper->BuildStrip(*strip);
 }
 
 int lvStripTessellator::GetStripVertexCount() const {

@@ -56,12 +56,12 @@ class lvTessellator : public lvHeapObject {
 
   const lvArray2<lvTriangle, false>& Triangles() const { return triangles; }
   int Mode() const { return mode; }
-  // Tests only: the sweep's plain linear searches, which give the same
-  // triangles as the indexed ones (see lvSweepTriangulator).
-  void UseLinearSearches(bool linear) {
-    linearSearches = linear;
+  // Tests only: how the sweep searches (see lvSweepSearches); every choice
+  // gives the same triangles.
+  void UseSearches(lvSweepSearches choice) {
+    searches = choice;
     if (core)
-      core->UseLinearSearches(linear);
+      core->UseSearches(choice);
   }
 
  protected:
@@ -86,13 +86,15 @@ class lvTessellator : public lvHeapObject {
   int mode;
   int contourCounter;
   bool outOfMemory;                 // an allocation failed since Begin: Finish yields nothing
-  bool linearSearches;              // tests only: see UseLinearSearches
+  lvSweepSearches searches;         // tests only: see UseSearches
   lvArray2<int, false> enclosedBy;  // per contour: its enclosing rectangle, or -1
   // Working lists of TessellateGroup, kept so that groups reuse memory.
   lvTessList<lvTriangle> found;
   lvTessList<lvTessContour> records;
   lvTessList<const lvTessVertex*> recordVertices;
 };
+
+class TriangleStripper;
 
 class lvStripTessellator final : public lvTessellator {
  public:
@@ -106,6 +108,7 @@ class lvStripTessellator final : public lvTessellator {
 
  private:
   lvArray2<lvVector2>* strip;
+  TriangleStripper* stripper;  // kept so that strips reuse its storage
 };
 
 // Orientation of a contour: +1 counter-clockwise, -1 clockwise, 0 when it

@@ -13,6 +13,10 @@ bool AppendChecked(lvTessList<T>& list, const T& value) {
 // Storage kept between groups; beyond this it is given back at a reset.
 const int kKeptElements = 4096;
 
+// The adaptive searches walk the line until it holds more edges than this,
+// then search the tree for the rest of the group.
+const int kOrderedFrom = 24;
+
 int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
 }
@@ -24,7 +28,13 @@ bool IsBoundary(int state) {
 
 }  // namespace
 
-lvSweepStatus::lvSweepStatus() : mode(1), output(NULL), linearSearches(false), failed(false) {
+lvSweepStatus::lvSweepStatus()
+    : mode(1),
+      output(NULL),
+      ordered(false),
+      lineEdges(0),
+      searches(kSearchesAdaptive),
+      failed(false) {
   Reset(1);
 }
 
@@ -41,6 +51,8 @@ void lvSweepStatus::Reset(int newMode) {
   sentinel.prev = kHead;
   edges.Append(sentinel);
   order.Reset(kKeptElements);
+  ordered = searches == kSearchesIndexed;
+  lineEdges = 0;
   failed = edges.Size() != 2 || !order.Grow(2);
 }
 
@@ -65,7 +77,8 @@ void lvSweepStatus::Unlink(int edge) {
   lvActiveEdge& e = edges[edge];
   edges[e.prev].next = e.next;
   edges[e.next].prev = e.prev;
-  if (!linearSearches)
+  --lineEdges;
+  if (ordered)
     order.Remove(edge);
   if (!AppendChecked(freeEdges, edge))
     failed = true;
@@ -276,6 +289,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
     int edge = NewEdge();
     if (edge < 0 || !AppendChecked(started, edge))
       return false;
+    ++lineEdges;
     lvActiveEdge& e = edges[edge];
     e.p = point;
     e.q = nearest;
@@ -319,10 +333,17 @@ int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
   return above;
 }
 
+// Puts every edge on the line into the tree, which from now on follows it.
+void lvSweepStatus::IndexLine() {
+  for (int e = edges[kHead].next; e != kTail; e = edges[e].next)
+    order.InsertAfter(e, edges[e].prev == kHead ? -1 : edges[e].prev, IsBoundary(edges[e].state));
+  ordered = true;
+}
+
 // Puts the edges that just started, now that their states are known, into
 // the tree at their places in the line.
 void lvSweepStatus::IndexStarts() {
-  if (linearSearches)
+  if (!ordered)
     return;
   for (int i = 0; i < started.Size(); ++i) {
     const lvActiveEdge& s = edges[started[i]];
@@ -339,7 +360,9 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
 
   // Locate the point: edges above it, then the run of edges through it.
   int lastBoundary = -1;
-  int above = linearSearches ? LocateLinear(p, &lastBoundary) : Locate(p, &lastBoundary);
+  if (!ordered && searches == kSearchesAdaptive && lineEdges > kOrderedFrom)
+    IndexLine();
+  int above = ordered ? Locate(p, &lastBoundary) : LocateLinear(p, &lastBoundary);
   int e = edges[above].next;
   touching.Clear();
   while (e != kTail && Side(e, p) == 0) {

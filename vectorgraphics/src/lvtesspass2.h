@@ -52,9 +52,8 @@ class lvSweepStatus : public lvHeapObject {
   void Reset(int mode);
   bool HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, lvEventQueue* queue,
                    lvTessList<lvTriangle>& triangles);
-  // Tests only: locate events by walking the line from the top instead of
-  // searching the tree; both find the same place.
-  void UseLinearSearches(bool linear) { linearSearches = linear; }
+  // Tests only: see lvSweepSearches.
+  void UseSearches(lvSweepSearches choice) { searches = choice; }
 
  private:
   enum { kHead = 0, kTail = 1 };
@@ -63,6 +62,7 @@ class lvSweepStatus : public lvHeapObject {
   int Side(int edge, const lvSweepPoint& point) const;
   int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
   int Locate(const lvSweepPoint& point, int* lastBoundary) const;
+  void IndexLine();
   void IndexStarts();
   int NewEdge();
   void Unlink(int edge);
@@ -88,7 +88,10 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
   lvTessList<lvTriangle>* output;
-  lvStatusTree order;  // the line's edges in order, unless linearSearches
-  bool linearSearches;
+  // The line's edges in order, once the line has held many (see Reset).
+  lvStatusTree order;
+  bool ordered;
+  int lineEdges;  // edges on the line
+  lvSweepSearches searches;
   bool failed;
 };

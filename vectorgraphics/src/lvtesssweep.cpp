@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "lvtesshotpixels.h"
+#include "lvtessintervals.h"
 #include "lvtesspass2.h"
 #include "lvtesswide.h"
 
@@ -30,31 +32,14 @@ bool AppendChecked(lvTessList<T>& list, const T& value) {
 
 const int kKeptElements = 4096;
 
+// The adaptive searches: beyond this many active segments pass 1 moves them
+// into the interval tree; a segment with more hot pixels than this in its x
+// range finds its cells through the pixel index.
+const int kIntervalsFrom = 48;
+const int kScannedPixels = 192;
+
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
-}
-
-// Does the segment p-q touch the closed raw-grid cell centred on c (side one
-// raw unit)? Computed on doubled coordinates so that the cell borders are
-// integers.
-bool PassesThroughPixel(const lvSweepPoint& p, const lvSweepPoint& q, const lvSweepPoint& c) {
-  int64_t px = 2 * static_cast<int64_t>(p.x), py = 2 * static_cast<int64_t>(p.y);
-  int64_t qx = 2 * static_cast<int64_t>(q.x), qy = 2 * static_cast<int64_t>(q.y);
-  int64_t x0 = 2 * static_cast<int64_t>(c.x) - 1, x1 = x0 + 2;
-  int64_t y0 = 2 * static_cast<int64_t>(c.y) - 1, y1 = y0 + 2;
-  if (std::max(px, qx) < x0 || std::min(px, qx) > x1)
-    return false;
-  if (std::max(py, qy) < y0 || std::min(py, qy) > y1)
-    return false;
-  int s0 = lvOrient(px, py, qx, qy, x0, y0);
-  int s1 = lvOrient(px, py, qx, qy, x1, y0);
-  int s2 = lvOrient(px, py, qx, qy, x0, y1);
-  int s3 = lvOrient(px, py, qx, qy, x1, y1);
-  if (s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0)
-    return false;
-  if (s0 < 0 && s1 < 0 && s2 < 0 && s3 < 0)
-    return false;
-  return true;
 }
 
 int32_t ClampToWord(double v) {
@@ -84,11 +69,21 @@ struct AlongSegment {
 // ---------------------------------------------------------------------------
 // Event queue
 
-lvEventQueue::lvEventQueue() : count(1) {
+lvEventQueue::lvEventQueue() : count(1), firstTaken(0), popping(false), sortFirst(true) {
   entries.Resize(kQueueStartSlots);
 }
 
 bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
+  lvSweepEvent fresh;
+  fresh.point = point;
+  fresh.value = value;
+  fresh.edges = edges;
+  if (sortFirst && !popping)
+    return first.Append(fresh);
+  return PushHeap(fresh);
+}
+
+bool lvEventQueue::PushHeap(const lvSweepEvent& fresh) {
   if (count >= entries.Size()) {
     int64_t doubled = static_cast<int64_t>(entries.Size()) * 2;
     if (doubled < 2)
@@ -103,14 +98,10 @@ bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
       return false;
   }
   lvSweepEvent* slots = entries.Data();
-  lvSweepEvent fresh;
-  fresh.point = point;
-  fresh.value = value;
-  fresh.edges = edges;
   // Parents that come after the new event move down into the hole; the
   // event is written once where the hole stops.
   int slot = count++;
-  while (slot > 1 && lvEventPrecedes(point, slots[slot / 2].point)) {
+  while (slot > 1 && lvEventPrecedes(fresh.point, slots[slot / 2].point)) {
     slots[slot] = slots[slot / 2];
     slot /= 2;
   }
@@ -135,27 +126,63 @@ void lvEventQueue::SiftDown(int slot) {
   slots[slot] = sinking;
 }
 
-bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
-  if (count < 2)
+namespace {
+
+struct EventOrder {
+  bool operator()(const lvSweepEvent& a, const lvSweepEvent& b) const {
+    return lvEventPrecedes(a.point, b.point);
+  }
+};
+
+}  // namespace
+
+bool lvEventQueue::Next(lvSweepPoint* point) const {
+  bool inFirst = firstTaken < first.Size(), inHeap = count >= 2;
+  if (!inFirst && !inHeap)
     return false;
+  if (inFirst && (!inHeap || !lvEventPrecedes(entries[1].point, first[firstTaken].point)))
+    *point = first[firstTaken].point;
+  else
+    *point = entries[1].point;
+  return true;
+}
+
+bool lvEventQueue::Take(lvSweepEvent* event) {
+  bool inFirst = firstTaken < first.Size(), inHeap = count >= 2;
+  if (!inFirst && !inHeap)
+    return false;
+  if (inFirst && (!inHeap || !lvEventPrecedes(entries[1].point, first[firstTaken].point))) {
+    *event = first[firstTaken++];
+    return true;
+  }
   lvSweepEvent* slots = entries.Data();
-  slots[0] = slots[1];
-  for (;;) {
-    slots[1] = slots[--count];
-    SiftDown(1);
-    if (count < 2 || slots[1].point != slots[0].point)
-      break;
+  *event = slots[1];
+  slots[1] = slots[--count];
+  SiftDown(1);
+  return true;
+}
+
+bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
+  if (!popping) {
+    popping = true;
+    std::sort(first.Data(), first.Data() + first.Size(), EventOrder());
+  }
+  if (!Take(event))
+    return false;
+  lvSweepPoint next;
+  while (Next(&next) && next == event->point) {
     // Same point: chain the other list in front of ours.
-    int other = slots[1].edges;
+    lvSweepEvent same;
+    Take(&same);
+    int other = same.edges;
     if (other >= 0) {
       int tail = other;
       while (ends[tail].next >= 0)
         tail = ends[tail].next;
-      ends[tail].next = slots[0].edges;
-      slots[0].edges = other;
+      ends[tail].next = event->edges;
+      event->edges = other;
     }
   }
-  *event = slots[0];
   return true;
 }
 
@@ -163,6 +190,9 @@ void lvEventQueue::Reset() {
   if (entries.Size() > kQueueKeptSlots)
     entries.Resize(kQueueKeptSlots);
   count = 1;
+  first.Release(kKeptElements);
+  firstTaken = 0;
+  popping = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,18 +204,29 @@ lvSweepTriangulator::lvSweepTriangulator()
       eventsDone(0),
       error(0),
       mode(-1),
-      linearSearches(false),
+      intervals(new lvSegmentIntervals()),
+      intervalsInUse(false),
+      hotIndex(new lvHotPixelIndex()),
+      hotIndexBuilt(false),
+      searches(kSearchesAdaptive),
       status(new lvSweepStatus()) {}
 
-void lvSweepTriangulator::UseLinearSearches(bool linear) {
-  linearSearches = linear;
+void lvSweepTriangulator::UseSearches(lvSweepSearches choice) {
+  searches = choice;
+  // The plain form pushes every event through the heap.
+  if (queue)
+    queue->SortFirstEvents(choice != kSearchesLinear);
+  if (nextQueue)
+    nextQueue->SortFirstEvents(choice != kSearchesLinear);
   if (status)
-    status->UseLinearSearches(linear);
+    status->UseSearches(choice);
 }
 
 lvSweepTriangulator::~lvSweepTriangulator() {
   delete queue;
   delete nextQueue;
+  delete intervals;
+  delete hotIndex;
   delete status;
 }
 
@@ -205,8 +246,14 @@ void lvSweepTriangulator::Reset(int newMode) {
   scratchPixels.Release(kKeptElements);
   active.Release(kKeptElements);
   activeSlot.Release(kKeptElements);
+  if (intervals)
+    intervals->Reset(kKeptElements);
+  intervalsInUse = searches == kSearchesIndexed;
   endHeap.Release(kKeptElements);
   segmentIndex.Release(kKeptElements);
+  candidates.Release(kKeptElements);
+  if (hotIndex)
+    hotIndex->Release(kKeptElements);
 }
 
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
@@ -279,14 +326,14 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
   // The rounded point must be a cell both edges pass through; near a cell
   // border the nearest one can be a neighbour.
   lvSweepPoint best = x;
-  bool found = PassesThroughPixel(s.p, s.q, x) && PassesThroughPixel(t.p, t.q, x);
+  bool found = lvTouchesCell(s.p, s.q, x) && lvTouchesCell(t.p, t.q, x);
   for (int k = 0; k < 9 && !found; ++k) {
     int64_t cx = static_cast<int64_t>(x.x) + (k % 3) - 1;
     int64_t cy = static_cast<int64_t>(x.y) + (k / 3) - 1;
     if (k == 4 || cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX)
       continue;
     lvSweepPoint c = {static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
-    if (PassesThroughPixel(s.p, s.q, c) && PassesThroughPixel(t.p, t.q, c)) {
+    if (lvTouchesCell(s.p, s.q, c) && lvTouchesCell(t.p, t.q, c)) {
       best = c;
       found = true;
     }
@@ -334,16 +381,56 @@ bool lvSweepTriangulator::CollectSegmentsLinear() {
   return true;
 }
 
-bool lvSweepTriangulator::Activate(int index) {
-  if (!AppendChecked(active, index))
+// Records the crossings of the new segment with the active segments whose y
+// range meets its own.
+bool lvSweepTriangulator::CrossOverlapping(const lvSweepSegment& s) {
+  if (!intervalsInUse)
+    return CrossActive(s);
+  candidates.Clear();
+  if (!intervals->Overlapping(std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y), candidates))
     return false;
-  activeSlot[index] = active.Size() - 1;
+  for (int i = 0; i < candidates.Size(); ++i) {
+    if (!AddCrossing(s, segments[candidates[i]]))
+      return false;
+  }
+  return true;
+}
+
+// Moves the listed active segments into the interval tree, for the rest of
+// the group.
+bool lvSweepTriangulator::UseIntervals() {
+  if (!intervals->Grow(segments.Size()))
+    return false;
+  for (int i = 0; i < active.Size(); ++i) {
+    const lvSweepSegment& s = segments[active[i]];
+    intervals->Insert(active[i], std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y));
+    activeSlot[active[i]] = -1;
+  }
+  active.Clear();
+  intervalsInUse = true;
+  return true;
+}
+
+bool lvSweepTriangulator::Activate(int index) {
+  if (!intervalsInUse && searches == kSearchesAdaptive && active.Size() >= kIntervalsFrom &&
+      !UseIntervals())
+    return false;
+  const lvSweepSegment& s = segments[index];
+  if (intervalsInUse) {
+    if (!intervals->Grow(index + 1))
+      return false;
+    intervals->Insert(index, std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y));
+  } else {
+    if (!AppendChecked(active, index))
+      return false;
+    activeSlot[index] = active.Size() - 1;
+  }
   // Sift the new entry up the end-ordered heap.
   if (!AppendChecked(endHeap, index))
     return false;
   int* heap = endHeap.Data();
   int slot = endHeap.Size() - 1;
-  const int32_t endX = segments[index].q.x;
+  const int32_t endX = s.q.x;
   while (slot > 0 && segments[heap[(slot - 1) / 2]].q.x > endX) {
     heap[slot] = heap[(slot - 1) / 2];
     slot = (slot - 1) / 2;
@@ -352,9 +439,14 @@ bool lvSweepTriangulator::Activate(int index) {
   return true;
 }
 
-// Takes the segment in active slot `slot` out (the last one fills the gap).
-void lvSweepTriangulator::Retire(int slot) {
-  int index = active[slot];
+// Takes an active segment out of the list (the last one fills its place) or
+// the tree.
+void lvSweepTriangulator::Retire(int index) {
+  if (intervalsInUse) {
+    intervals->Remove(index);
+    return;
+  }
+  int slot = activeSlot[index];
   int last = active[active.Size() - 1];
   active[slot] = last;
   activeSlot[last] = slot;
@@ -366,7 +458,7 @@ void lvSweepTriangulator::Retire(int slot) {
 void lvSweepTriangulator::PruneEnded(int32_t x) {
   int* heap = endHeap.Data();
   while (endHeap.Size() > 0 && segments[heap[0]].q.x < x) {
-    Retire(activeSlot[heap[0]]);
+    Retire(heap[0]);
     int moving = heap[endHeap.Size() - 1];
     endHeap.Truncate(endHeap.Size() - 1);
     int n = endHeap.Size();
@@ -444,11 +536,11 @@ bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) 
     slot = (slot + 1) & mask;
   }
   segmentIndex[static_cast<int>(slot)] = index + 1;
-  return CrossActive(s) && Activate(index);
+  return CrossOverlapping(s) && Activate(index);
 }
 
 bool lvSweepTriangulator::CollectSegments() {
-  if (linearSearches)
+  if (searches == kSearchesLinear)
     return CollectSegmentsLinear();
   lvSweepEvent event;
   while (queue->Pop(&event, edgeEnds)) {
@@ -465,18 +557,28 @@ bool lvSweepTriangulator::CollectSegments() {
   return true;
 }
 
-bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
+// The hot pixels [*first, *end) whose x lies within a raw unit of the
+// segment's x range.
+void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* end) const {
   const lvSweepPoint* hot = hotPixels.Data();
   int n = hotPixels.Size();
   lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
-  int first = static_cast<int>(std::lower_bound(hot, hot + n, low, PixelLess) - hot);
+  *first = static_cast<int>(std::lower_bound(hot, hot + n, low, PixelLess) - hot);
+  const int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
+  *end =
+      static_cast<int>(std::partition_point(hot + *first, hot + n,
+                                            [xhi](const lvSweepPoint& c) { return c.x <= xhi; }) -
+                       hot);
+}
+
+// Tries each of the hot pixels [first, end) against the segment.
+bool lvSweepTriangulator::ScanPixels(const lvSweepSegment& s, int first, int end) {
+  const lvSweepPoint* hot = hotPixels.Data();
   int64_t ylo = static_cast<int64_t>(std::min(s.p.y, s.q.y)) - 1;
   int64_t yhi = static_cast<int64_t>(std::max(s.p.y, s.q.y)) + 1;
-  int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
   double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
   double length = sqrt(dx * dx + dy * dy);
-  scratchPixels.Clear();
-  for (int i = first; i < n && hot[i].x <= xhi; ++i) {
+  for (int i = first; i < end; ++i) {
     const lvSweepPoint& c = hot[i];
     if (c.y < ylo || c.y > yhi)
       continue;
@@ -485,9 +587,33 @@ bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
         dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
-    if (PassesThroughPixel(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
+    if (lvTouchesCell(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
       return false;
   }
+  return true;
+}
+
+// Lists in scratchPixels the hot pixels whose cells the segment touches.
+bool lvSweepTriangulator::CellsOnSegment(const lvSweepSegment& s) {
+  int first = 0, end = 0;
+  if (searches != kSearchesIndexed) {
+    NearPixels(s, &first, &end);
+    if (searches == kSearchesLinear || end - first <= kScannedPixels)
+      return ScanPixels(s, first, end);
+  }
+  if (!hotIndexBuilt) {
+    if (!hotIndex->Build(hotPixels.Data(), hotPixels.Size()))
+      return false;
+    hotIndexBuilt = true;
+  }
+  return hotIndex->Collect(s.p, s.q, scratchPixels);
+}
+
+// Replaces the segment by the chain of the hot pixels it passes through.
+bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
+  scratchPixels.Clear();
+  if (!CellsOnSegment(s))
+    return false;
   AlongSegment order = {s.p, static_cast<int64_t>(s.q.x) - s.p.x,
                         static_cast<int64_t>(s.q.y) - s.p.y};
   lvSweepPoint* cells = scratchPixels.Data();
@@ -513,6 +639,7 @@ int lvSweepTriangulator::RunPass1() {
   std::sort(hot, hot + n, PixelLess);
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
   hotPixels.Truncate(n);
+  hotIndexBuilt = false;
   for (int i = 0; i < segments.Size(); ++i) {
     if (!SnapSegment(segments[i])) {
       error = 1;

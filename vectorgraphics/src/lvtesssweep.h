@@ -23,6 +23,21 @@
 #include "lvvecmat.h"
 
 class lvSweepStatus;
+class lvSegmentIntervals;
+class lvHotPixelIndex;
+
+// How the sweep finds what a new segment, pixel or event meets. Every choice
+// gives the same triangles; only the time differs.
+enum lvSweepSearches {
+  // Plain scans while the sets are small, the indexes once they grow.
+  kSearchesAdaptive,
+  // Tests only: every active segment tried, every hot pixel in a segment's
+  // x range scanned, every sweep-line edge walked, every event through the
+  // heap.
+  kSearchesLinear,
+  // Tests only: the indexes from the start, however small the sets.
+  kSearchesIndexed
+};
 
 // A list the sweep empties and refills all the time: an lvArray2 whose
 // storage is kept when the list is emptied, so that events and attempts
@@ -115,24 +130,34 @@ struct lvSweepEvent {
 
 typedef lvTessList<lvEdgeEnd> lvEdgeEndList;
 
-// Binary min-heap of events in sweep order, slots counted from 1. Events at
-// exactly the same point are merged when popped.
+// Events in sweep order. Events at exactly the same point are merged when
+// popped. The events pushed before the first pop are sorted once, at that
+// pop; later ones go through a binary min-heap (slots counted from 1). With
+// `SortFirstEvents(false)` every event goes through the heap.
 class lvEventQueue : public lvHeapObject {
  public:
   lvEventQueue();
 
-  // False when the heap could not grow (nothing is added).
+  // False when the queue could not grow (nothing is added).
   bool Push(const lvSweepPoint& point, int value, int edges);
   // False when empty. Merges the edge lists of every event at the same point.
   bool Pop(lvSweepEvent* event, lvEdgeEndList& ends);
   void Reset();
-  bool IsEmpty() const { return count < 2; }
+  void SortFirstEvents(bool sort) { sortFirst = sort; }
 
  private:
+  bool PushHeap(const lvSweepEvent& event);
   void SiftDown(int slot);
+  // Takes the earliest event of the sorted ones and the heap; false if none.
+  bool Take(lvSweepEvent* event);
+  bool Next(lvSweepPoint* point) const;
 
   lvArray2<lvSweepEvent, false> entries;
-  int count;  // used slots + 1; slot 0 receives the event last popped
+  int count;                       // used heap slots + 1
+  lvTessList<lvSweepEvent> first;  // the events pushed before the first pop
+  int firstTaken;
+  bool popping;  // a pop has happened since the reset
+  bool sortFirst;
 };
 
 // A straight piece of the snapped arrangement, start before end in sweep order.
@@ -146,7 +171,7 @@ class lvSweepTriangulator : public lvHeapObject {
  public:
   lvSweepTriangulator();
   ~lvSweepTriangulator();
-  bool IsValid() const { return queue && nextQueue && status; }
+  bool IsValid() const { return queue && nextQueue && status && intervals && hotIndex; }
 
   void Reset(int mode);
   void AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
@@ -154,10 +179,8 @@ class lvSweepTriangulator : public lvHeapObject {
   int RunPass1();
   bool RunPass2(lvTessList<lvTriangle>& triangles);
 
-  // Tests only: sweep with the plain linear searches (every active segment
-  // tried, every hot pixel in a segment's x range scanned, every status edge
-  // walked) instead of the indexed ones. Both give the same triangles.
-  void UseLinearSearches(bool linear);
+  // Tests only: see lvSweepSearches.
+  void UseSearches(lvSweepSearches choice);
 
  private:
   bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,
@@ -165,11 +188,16 @@ class lvSweepTriangulator : public lvHeapObject {
   bool CollectSegments();
   bool CollectSegmentsLinear();
   bool CrossActive(const lvSweepSegment& s);
+  bool CrossOverlapping(const lvSweepSegment& s);
   bool TestAgainstActive(const lvSweepSegment& s, int index);
+  bool UseIntervals();
   bool Activate(int index);
-  void Retire(int slot);
+  void Retire(int index);
   void PruneEnded(int32_t x);
   bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
+  void NearPixels(const lvSweepSegment& s, int* first, int* end) const;
+  bool ScanPixels(const lvSweepSegment& s, int first, int end);
+  bool CellsOnSegment(const lvSweepSegment& s);
   bool SnapSegment(const lvSweepSegment& s);
 
   lvEventQueue* queue;
@@ -181,14 +209,22 @@ class lvSweepTriangulator : public lvHeapObject {
   lvTessList<lvSweepSegment> segments;
   lvTessList<lvSweepPoint> hotPixels;
   lvTessList<lvSweepPoint> scratchPixels;
+  // Pass 1's active segments (those not yet ended): a list, in which
+  // `activeSlot` finds each segment (-1 when not listed), or once many are
+  // active the interval tree, which finds those whose y range meets a new
+  // segment's. Then a min-heap of them by end x for pruning, and an index of
+  // the segments seen so far by their end points (copies of one segment
+  // cross exactly what the first copy crosses, so only that one is tested).
   lvTessList<int> active;
-  // Indexed pass 1: where each segment sits in `active` (-1 when not), a
-  // min-heap of active segments by end x for pruning, and an index of the
-  // segments seen so far by their end points (copies of one segment cross
-  // exactly what the first copy crosses, so only that one is tested).
   lvTessList<int> activeSlot;
+  lvSegmentIntervals* intervals;
+  bool intervalsInUse;
   lvTessList<int> endHeap;
   lvTessList<int> segmentIndex;  // open addressing: segment + 1, 0 empty
-  bool linearSearches;
+  lvTessList<int> candidates;
+  // The hot pixels by place, built when a segment first needs it.
+  lvHotPixelIndex* hotIndex;
+  bool hotIndexBuilt;
+  lvSweepSearches searches;
   lvSweepStatus* status;
 };

@@ -3,138 +3,223 @@
 #include "lvdebug.h"
 
 namespace {
+
 const int kIndexStartSlots = 64;
+// Storage kept by Reset; beyond this it is given back.
+const int kKeptElements = 4096;
+
+bool PointBefore(const lvVector2& a, const lvVector2& b) {
+  return a.x.Raw() < b.x.Raw() || (a.x.Raw() == b.x.Raw() && a.y.Raw() < b.y.Raw());
 }
 
-TriangleStripper::TriangleStripper() : indexUsed(0), indexValid(true), outOfMemory(false) {
-  strips.Resize(1);
-  if (strips.Size() != 1)
+uint64_t Word(const lvVector2& v) {
+  return static_cast<uint32_t>(v.x.Raw()) |
+         (static_cast<uint64_t>(static_cast<uint32_t>(v.y.Raw())) << 32);
+}
+
+}  // namespace
+
+TriangleStripper::TriangleStripper() {
+  Reset();
+}
+
+TriangleStripper::~TriangleStripper() {}
+
+void TriangleStripper::Reset() {
+  indexUsed = 0;
+  indexValid = true;
+  outOfMemory = false;
+  const Strip empty = {-1, -1, -1, 0, {0, 0, 0}};
+  strips.Release(kKeptElements);
+  pool.Release(kKeptElements);
+  if (!strips.Append(empty))
     outOfMemory = true;
-  OpenEdge empty = {0, 0, 0, 0, -1};
-  index.Resize(kIndexStartSlots);
-  if (index.Size() != kIndexStartSlots)
+  int slots = index.Size() > kKeptElements ? kIndexStartSlots : index.Size();
+  if (slots < kIndexStartSlots)
+    slots = kIndexStartSlots;
+  if (!ClearIndex(slots))
     indexValid = false;
-  for (int i = 0; i < index.Size(); ++i)
-    index[i] = empty;
 }
 
-TriangleStripper::OpenEdge TriangleStripper::MakeEdge(const lvVector2& a, const lvVector2& b,
-                                                      int strip) {
-  OpenEdge e = {a.x.Raw(), a.y.Raw(), b.x.Raw(), b.y.Raw(), strip};
-  if (e.bx < e.ax || (e.bx == e.ax && e.by < e.ay)) {
-    e.ax = b.x.Raw();
-    e.ay = b.y.Raw();
-    e.bx = a.x.Raw();
-    e.by = a.y.Raw();
+// Sets the index to `slots` empty slots.
+bool TriangleStripper::ClearIndex(int slots) {
+  if (index.Size() != slots) {
+    index.Clear();
+    index.resize(slots);
+    if (index.Size() != slots)
+      return false;
   }
-  return e;
+  const Slot free = {0, -1};
+  for (int i = 0; i < slots; ++i)
+    index[i] = free;
+  return true;
 }
 
-uint32_t TriangleStripper::Hash(const OpenEdge& e) {
-  uint32_t h = 2166136261u;
-  const int32_t words[4] = {e.ax, e.ay, e.bx, e.by};
-  for (int i = 0; i < 4; ++i) {
-    h ^= static_cast<uint32_t>(words[i]);
-    h *= 16777619u;
-    h ^= h >> 15;
+// The same for both directions of the edge; all bits reach the low ones,
+// which pick the slot.
+uint32_t TriangleStripper::EdgeHash(const lvVector2& a, const lvVector2& b) {
+  const bool ordered = !PointBefore(b, a);
+  uint64_t h = Word(ordered ? a : b) * 0x9E3779B97F4A7C15ull;
+  h ^= Word(ordered ? b : a);
+  h ^= h >> 33;
+  h *= 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
+// The edges a strip offers: all three of a lone triangle, else the last one.
+int TriangleStripper::Offers(const Strip& strip, const lvVector2* ends[3][2]) const {
+  if (strip.size < 3)
+    return 0;
+  const lvVector2* first = &pool[strip.first].point;
+  const lvVector2* beforeLast = &pool[strip.beforeLast].point;
+  const lvVector2* last = &pool[strip.last].point;
+  ends[0][0] = beforeLast;
+  ends[0][1] = last;
+  if (strip.size > 3)
+    return 1;
+  ends[1][0] = first;
+  ends[1][1] = beforeLast;
+  ends[2][0] = first;
+  ends[2][1] = last;
+  return 3;
+}
+
+bool TriangleStripper::StripOffers(int s, const lvVector2& a, const lvVector2& b) const {
+  const lvVector2* ends[3][2];
+  int count = Offers(strips[s], ends);
+  for (int k = 0; k < count; ++k) {
+    if ((*ends[k][0] == a && *ends[k][1] == b) || (*ends[k][0] == b && *ends[k][1] == a))
+      return true;
   }
-  return h;
+  return false;
 }
 
 bool TriangleStripper::Grow() {
-  lvArray2<OpenEdge> old;
+  lvArray2<Slot, false> old;
   old.Swap(index);
-  OpenEdge empty = {0, 0, 0, 0, -1};
-  index.Resize(old.Size() * 2);
-  if (index.Size() != old.Size() * 2)
+  if (!ClearIndex(old.Size() * 2))
     return false;
-  for (int i = 0; i < index.Size(); ++i)
-    index[i] = empty;
-  indexUsed = 0;
+  uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
   for (int i = 0; i < old.Size(); ++i) {
-    if (old[i].strip >= 0) {
-      uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
-      uint32_t slot = Hash(old[i]) & mask;
-      while (index[static_cast<int>(slot)].strip != -1)
-        slot = (slot + 1) & mask;
-      index[static_cast<int>(slot)] = old[i];
-      ++indexUsed;
-    }
+    if (old[i].strip < 0)
+      continue;
+    uint32_t slot = old[i].hash & mask;
+    while (index[static_cast<int>(slot)].strip >= 0)
+      slot = (slot + 1) & mask;
+    index[static_cast<int>(slot)] = old[i];
   }
   return true;
 }
 
-bool TriangleStripper::Offer(const lvVector2& a, const lvVector2& b, int strip) {
+bool TriangleStripper::Offer(uint32_t hash, int strip) {
   if ((indexUsed + 1) * 2 > index.Size() && !Grow())
     return false;
-  OpenEdge e = MakeEdge(a, b, strip);
   uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
-  uint32_t slot = Hash(e) & mask;
-  while (index[static_cast<int>(slot)].strip != -1)
+  uint32_t slot = hash & mask;
+  while (index[static_cast<int>(slot)].strip >= 0)
     slot = (slot + 1) & mask;
-  index[static_cast<int>(slot)] = e;
+  const Slot offer = {hash, strip};
+  index[static_cast<int>(slot)] = offer;
   ++indexUsed;
   return true;
 }
 
-// Adds or removes the open edges a strip offers: all three of a lone
-// triangle, else the last one.
+// Takes one of the strip's offers with this hash out. Later entries of the
+// run move back into the gap unless that would take them before their own
+// first slot, so that no run is ever broken and no removed marks pile up.
+void TriangleStripper::Withdraw(uint32_t hash, int strip) {
+  uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
+  uint32_t gap = hash & mask;
+  for (;; gap = (gap + 1) & mask) {
+    const Slot& e = index[static_cast<int>(gap)];
+    if (e.strip < 0)
+      return;
+    if (e.strip == strip && e.hash == hash)
+      break;
+  }
+  for (uint32_t at = (gap + 1) & mask;; at = (at + 1) & mask) {
+    const Slot& e = index[static_cast<int>(at)];
+    if (e.strip < 0)
+      break;
+    uint32_t home = e.hash & mask;
+    bool stays = gap <= at ? (gap < home && home <= at) : (gap < home || home <= at);
+    if (stays)
+      continue;
+    index[static_cast<int>(gap)] = e;
+    gap = at;
+  }
+  index[static_cast<int>(gap)].strip = -1;
+  --indexUsed;
+}
+
+// Adds or removes the offers of a strip.
 void TriangleStripper::OfferEdges(int s, bool add) {
   if (!indexValid)
     return;
-  const lvArray2<lvVector2>& strip = strips[s];
-  int n = strip.Size();
-  if (n < 3)
+  Strip& strip = strips[s];
+  if (!add) {
+    for (int k = 0, count = strip.size < 3 ? 0 : strip.size == 3 ? 3 : 1; k < count; ++k)
+      Withdraw(strip.offered[k], s);
     return;
-  int pairs[3][2] = {{n - 2, n - 1}, {0, 1}, {0, 2}};
-  int count = n == 3 ? 3 : 1;
+  }
+  const lvVector2* ends[3][2];
+  int count = Offers(strip, ends);
   for (int k = 0; k < count; ++k) {
-    const lvVector2& a = strip[pairs[k][0]];
-    const lvVector2& b = strip[pairs[k][1]];
-    if (add) {
-      if (!Offer(a, b, s)) {
-        indexValid = false;
-        return;
-      }
-      continue;
-    }
-    OpenEdge key = MakeEdge(a, b, s);
-    uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
-    for (uint32_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
-      OpenEdge& e = index[static_cast<int>(slot)];
-      if (e.strip == -1)
-        break;
-      if (e.strip == s && e.ax == key.ax && e.ay == key.ay && e.bx == key.bx && e.by == key.by) {
-        e.strip = -2;
-        break;
-      }
+    strip.offered[k] = EdgeHash(*ends[k][0], *ends[k][1]);
+    if (!Offer(strip.offered[k], s)) {
+      indexValid = false;
+      return;
     }
   }
 }
 
 int TriangleStripper::FirstStripWith(const lvVector2& a, const lvVector2& b) const {
-  OpenEdge key = MakeEdge(a, b, 0);
+  const uint32_t hash = EdgeHash(a, b);
   uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
   int best = -1;
-  for (uint32_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
-    const OpenEdge& e = index[static_cast<int>(slot)];
-    if (e.strip == -1)
+  for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& e = index[static_cast<int>(slot)];
+    if (e.strip < 0)
       return best;
-    if (e.strip >= 0 && e.ax == key.ax && e.ay == key.ay && e.bx == key.bx && e.by == key.by &&
-        (best < 0 || e.strip < best))
+    if (e.hash == hash && (best < 0 || e.strip < best) && StripOffers(e.strip, a, b))
       best = e.strip;
   }
 }
 
-TriangleStripper::~TriangleStripper() {
-  strips.Clear();
+int TriangleStripper::NewVertex(const lvVector2& point) {
+  Vertex v;
+  v.point = point;
+  v.next = -1;
+  if (!pool.Append(v)) {
+    outOfMemory = true;
+    return -1;
+  }
+  return pool.Size() - 1;
+}
+
+bool TriangleStripper::Append(Strip& strip, const lvVector2& point) {
+  int v = NewVertex(point);
+  if (v < 0)
+    return false;
+  if (strip.size == 0)
+    strip.first = v;
+  else
+    pool[strip.last].next = v;
+  strip.beforeLast = strip.last;
+  strip.last = v;
+  ++strip.size;
+  return true;
+}
+
+bool TriangleStripper::StartStrip(Strip& strip, const lvTriangle& t) {
+  return Append(strip, t.v0) && Append(strip, t.v1) && Append(strip, t.v2);
 }
 
 // One attempt against the open edge (P, Q) = the strip's last two vertices.
-bool TriangleStripper::TryOpenEdge(lvArray2<lvVector2>& strip, const lvTriangle& t) {
-  int n = strip.Size();
-  const lvVector2 p = strip[n - 2];
-  const lvVector2 q = strip[n - 1];
+bool TriangleStripper::TryOpenEdge(Strip& strip, const lvTriangle& t) {
+  const lvVector2 p = pool[strip.beforeLast].point;
+  const lvVector2 q = pool[strip.last].point;
   const lvVector2* third = NULL;
   if (t.v0 == p) {
     if (t.v1 == q)
@@ -154,34 +239,30 @@ bool TriangleStripper::TryOpenEdge(lvArray2<lvVector2>& strip, const lvTriangle&
   }
   if (!third)
     return false;
-  int before = strip.Size();
-  strip.Append(*third);
-  if (strip.Size() != before + 1)
-    outOfMemory = true;
+  Append(strip, *third);
   return true;
 }
 
-bool TriangleStripper::TryExtendStrip(lvArray2<lvVector2>& strip, const lvTriangle& t) {
-  if (strip.Size() == 0) {
-    strip.Append(t.v0);
-    strip.Append(t.v1);
-    strip.Append(t.v2);
-    if (strip.Size() != 3)
-      outOfMemory = true;
+bool TriangleStripper::TryExtendStrip(Strip& strip, const lvTriangle& t) {
+  if (strip.size == 0) {
+    StartStrip(strip, t);
     return true;
   }
-  DEBUGCHK(strip.Size() >= 3);
-  if (strip.Size() < 3)
+  DEBUGCHK(strip.size >= 3);
+  if (strip.size < 3)
     return false;
   // A lone triangle offers each of its three edges: rotate it left before
   // every attempt, so that three failures leave it as it was.
-  int attempts = strip.Size() == 3 ? 3 : 1;
+  int attempts = strip.size == 3 ? 3 : 1;
   for (int a = 0; a < attempts; ++a) {
-    if (strip.Size() == 3) {
-      lvVector2 first = strip[0];
-      strip[0] = strip[1];
-      strip[1] = strip[2];
-      strip[2] = first;
+    if (strip.size == 3) {
+      lvVector2& v0 = pool[strip.first].point;
+      lvVector2& v1 = pool[strip.beforeLast].point;
+      lvVector2& v2 = pool[strip.last].point;
+      lvVector2 first = v0;
+      v0 = v1;
+      v1 = v2;
+      v2 = first;
     }
     if (TryOpenEdge(strip, t))
       return true;
@@ -198,7 +279,7 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
   } else {
     // The first strip that accepts: an empty strip 0, else the lowest strip
     // offering one of the triangle's edges.
-    int first = strips[0].Size() == 0 ? 0 : -1;
+    int first = strips[0].size == 0 ? 0 : -1;
     if (first < 0) {
       const int candidates[3] = {FirstStripWith(t.v0, t.v1), FirstStripWith(t.v1, t.v2),
                                  FirstStripWith(t.v2, t.v0)};
@@ -216,50 +297,55 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
         return;
     }
   }
-  lvArray2<lvVector2> fresh;
-  bool taken = TryExtendStrip(fresh, t);
-  DEBUGCHK(taken);
-  (void)taken;
-  int before = strips.Size();
-  strips.Append(fresh);
-  if (strips.Size() == before + 1 && strips[before].Size() == fresh.Size())
-    OfferEdges(before, true);
+  Strip fresh = {-1, -1, -1, 0, {0, 0, 0}};
+  StartStrip(fresh, t);
+  if (strips.Append(fresh) && fresh.size == 3)
+    OfferEdges(strips.Size() - 1, true);
   else
     outOfMemory = true;
 }
 
 void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
   output.Clear();
-  if (outOfMemory || strips.Size() == 0 || strips[0].Size() < 3)
+  if (outOfMemory || strips.Size() == 0 || strips[0].size < 3)
     return;
-  output = strips[0];
-  int expected = strips[0].Size();
-  for (int s = 1; s < strips.Size() && output.Size() == expected; ++s) {
-    const lvArray2<lvVector2>& t = strips[s];
-    DEBUGCHK(t.Size() >= 3);
-    if (t.Size() < 3)
+  // Room for every vertex and the longest joins, filled in place.
+  int64_t room = 0;
+  for (int s = 0; s < strips.Size(); ++s)
+    room += strips[s].size + 4;
+  if (room > INT32_MAX / 2)
+    return;
+  output.resize(static_cast<int>(room));
+  if (output.Size() != room)
+    return;
+  lvVector2* out = output.Data();
+  int n = 0;
+  for (int v = strips[0].first; v >= 0; v = pool[v].next)
+    out[n++] = pool[v].point;
+  for (int s = 1; s < strips.Size(); ++s) {
+    const Strip& t = strips[s];
+    DEBUGCHK(t.size >= 3);
+    if (t.size < 3)
       continue;
-    int n = output.Size();
-    const lvVector2 last = output[n - 1];
-    const lvVector2 beforeLast = output[n - 2];
-    expected += t.Size() - 2;
-    if (last == t[1] && beforeLast == t[0]) {
+    const lvVector2 last = out[n - 1];
+    const lvVector2 beforeLast = out[n - 2];
+    const lvVector2 t0 = pool[t.first].point;
+    const int second = pool[t.first].next;
+    const lvVector2 t1 = pool[second].point;
+    if (last == t1 && beforeLast == t0) {
       // The strips continue each other.
-    } else if (last == t[0] && beforeLast == t[1]) {
+    } else if (last == t0 && beforeLast == t1) {
       // One degenerate triangle turns the open edge round.
-      output.Append(beforeLast);
-      expected += 1;
+      out[n++] = beforeLast;
     } else {
       // Two repeated vertices bridge the strips with degenerate triangles.
-      expected += 4;
-      output.Append(last);
-      output.Append(t[0]);
-      output.Append(t[0]);
-      output.Append(t[1]);
+      out[n++] = last;
+      out[n++] = t0;
+      out[n++] = t0;
+      out[n++] = t1;
     }
-    output.Append(t.Data() + 2, t.Size() - 2);
+    for (int v = pool[second].next; v >= 0; v = pool[v].next)
+      out[n++] = pool[v].point;
   }
-  // A strip that lost a vertex would shift every triangle after it.
-  if (outOfMemory || output.Size() != expected)
-    output.Clear();
+  output.resize(n);
 }

@@ -284,6 +284,9 @@ EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLC
   if (ds->api != c->api || rs->api != c->api || ds->config->mesa != c->config->mesa ||
       rs->config->mesa != c->config->mesa)
     return fail(EGL_BAD_MATCH, EGL_FALSE);
+  // A vector-API context draws into and reads from one surface.
+  if (c->api == Api::Vg && ds != rs)
+    return fail(EGL_BAD_MATCH, EGL_FALSE);
   if (mine == c && c->draw == ds && c->read == rs) {
     if (c->api == Api::GlEs) {
       return succeed(EGL_TRUE);

@@ -19,31 +19,35 @@ bool anyDisplayInitialised() {
   return false;
 }
 
+// The first record of the API in the list that nothing holds; those still held (a
+// surface bound, a context current) are marked to go once released.
+template <typename Record, typename Held>
+Record* firstReleasable(Record* list, Api api, Held held) {
+  for (Record* r = list; r; r = r->next) {
+    if (r->api != api)
+      continue;
+    if (!held(r))
+      return r;
+    r->destroyed = 1;
+  }
+  return nullptr;
+}
+
 // eglTerminate's clean-up: the vector library's surfaces and contexts first (they own
-// GL ES records of ours), then the display's own, then its vgi record.
+// GL ES records of ours), then the display's own, then its vgi record. Releasing a
+// vector surface or context destroys GL ES records of the same list (its pbuffer, its
+// context), so each release starts again from the head of the list.
 void releaseDisplayObjects(DisplayRecord* d) {
   const VgiFunctions* v = d->vgInitialised ? vgi() : nullptr;
   for (int pass = 0; pass < 2; ++pass) {
     const Api api = pass == 0 ? Api::Vg : Api::GlEs;
-    for (SurfaceRecord *s = d->surfaces, *next; s; s = next) {
-      next = s->next;
-      if (s->api != api)
-        continue;
-      if (s->bindCount) {
-        s->destroyed = 1;
-        continue;
-      }
+    while (SurfaceRecord* s = firstReleasable(
+               d->surfaces, api, [](const SurfaceRecord* r) { return r->bindCount != 0; })) {
       unlinkSurface(s);
       destroySurfaceRecord(s);
     }
-    for (ContextRecord *c = d->contexts, *next; c; c = next) {
-      next = c->next;
-      if (c->api != api)
-        continue;
-      if (c->current) {
-        c->destroyed = 1;
-        continue;
-      }
+    while (ContextRecord* c = firstReleasable(
+               d->contexts, api, [](const ContextRecord* r) { return r->current != 0; })) {
       unlinkContext(c);
       destroyContextRecord(c);
     }
