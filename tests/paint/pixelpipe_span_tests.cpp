@@ -57,6 +57,15 @@ struct Target {
   lvDrawable* d;
 };
 
+// A non-linear premultiplied colour of random alpha and channels.
+lvColor RandomPremultipliedColor(std::mt19937& rng) {
+  const lvNumber a = lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537));
+  return lvColor(lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
+                 lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
+                 lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a, a,
+                 LV_COLOR_NONLINEAR | LV_COLOR_PREMULTIPLIED);
+}
+
 class PixelPipeSpanTest : public lvtest::SoftwareContextTest {};
 
 TEST_F(PixelPipeSpanTest, SpansMatchPixelByPixel) {
@@ -70,11 +79,7 @@ TEST_F(PixelPipeSpanTest, SpansMatchPixelByPixel) {
         for (int type : paints) {
           lvPaint paint;
           paint.type = type;
-          const lvNumber a = lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537));
-          paint.drawColor = lvColor(lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
-                                    lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
-                                    lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a, a,
-                                    LV_COLOR_NONLINEAR | LV_COLOR_PREMULTIPLIED);
+          paint.drawColor = RandomPremultipliedColor(rng);
           paint.linearEnd = lvVector2(lvNumber::FromInt(17), lvNumber::FromInt(2));
           const bool masking = rng() % 2 == 0;
           const bool transform = rng() % 3 == 0;
@@ -136,11 +141,7 @@ TEST_F(PixelPipeSpanTest, RememberedSpansMatchPixelByPixel) {
             continue;
           lvPaint paint;
           paint.type = type;
-          const lvNumber a = lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537));
-          paint.drawColor = lvColor(lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
-                                    lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a,
-                                    lvNumber::FromRaw(static_cast<int32_t>(rng() % 65537)) * a, a,
-                                    LV_COLOR_NONLINEAR | LV_COLOR_PREMULTIPLIED);
+          paint.drawColor = RandomPremultipliedColor(rng);
           paint.radialCenter = lvVector2(lvNumber::FromInt(9), lvNumber::FromInt(1));
           paint.radialFocus = paint.radialCenter;
           paint.radialRadius = lvNumber::FromInt(11);

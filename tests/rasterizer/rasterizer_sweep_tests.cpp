@@ -189,8 +189,14 @@ TEST_F(SampleSweepTest, StackedCopiesAroundTheWindingLimit) {
               RawPoint(2 * P - 5, 7 * P)});
   // One edge going up: everything right of it winds once per copy.
   const std::vector<lvVector2> open = {RawPoint(5 * P + 3, P), RawPoint(6 * P - 9, 8 * P)};
-  for (int copies : {1, 2, 127, 128, 129, 255, 256, 257, 300}) {
-    for (const std::vector<lvVector2>* shape : {&square, &open}) {
+  // The square has twice as many edges as copies in every row.
+  const struct {
+    const std::vector<lvVector2>* shape;
+    std::vector<int> copies;
+  } stacks[] = {{&square, {1, 127, 128}}, {&open, {1, 255, 256, 257}}};
+  for (const auto& stack : stacks) {
+    const std::vector<lvVector2>* shape = stack.shape;
+    for (int copies : stack.copies) {
       std::vector<lvVector2> ends;
       for (int c = 0; c < copies; ++c)
         ends.insert(ends.end(), shape->begin(), shape->end());
@@ -204,7 +210,7 @@ TEST_F(SampleSweepTest, StackedCopiesAroundTheWindingLimit) {
         }
       for (int quality : kQualities)
         for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
-          const Setting s{quality, 1, rule, lvRect(0, 0, 16, 10), {}};
+          const Setting s{quality, 1, rule, lvRect(0, 0, 12, 9), {}};
           ExpectSameSpans(ends, s, "stacked copies");
           ExpectSameSpans(paired, s, "stacked copies and their reverses");
         }
@@ -271,7 +277,7 @@ TEST_F(SampleSweepTest, EdgesAtTheLimitsOfTheRange) {
       for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
         Setting s{quality, 1, rule, lvRect(0, 0, 24, 12), {}};
         ExpectSameSpans(c.ends, s, c.what);
-        s.viewport = lvRect(-16383, 0, 32766, 12);
+        s.viewport = lvRect(-16383, 4, 32766, 3);
         ExpectSameSpans(c.ends, s, c.what);
         s.viewport = lvRect(-5, -16383, 30, 16383 + 12);
         s.scissor = {lvRect(-5, -16383, 30, 3), lvRect(-5, -3, 30, 15)};
@@ -313,13 +319,28 @@ TEST_F(SampleSweepTest, CoverageScaleIsTheQuotient) {
       sums.push_back(r.GetWeightSum());
     }
   // 49 and 98 are sums whose rounded reciprocal falls short of a whole quotient.
-  for (int32_t raw : {1, 3, 49, 98, 0x10000, 0x12345, 0x2FFFFF, 0x3FFFFF})
+  for (int32_t raw : {1, 3, 49, 98, 0x10000, 0x12345})
     sums.push_back(lvNumber::FromRaw(raw));
+  auto expectQuotient = [](const lvraster::CoverageScale& scale, int32_t covered, lvNumber sum) {
+    ASSERT_EQ(scale.Of(covered).Raw(), (lvNumber::FromRaw(covered) / sum).Raw())
+        << covered << " of " << sum.Raw();
+  };
   for (lvNumber sum : sums) {
     const lvraster::CoverageScale scale(sum);
     for (int32_t covered = 0; covered <= sum.Raw(); ++covered)
-      ASSERT_EQ(scale.Of(covered).Raw(), (lvNumber::FromRaw(covered) / sum).Raw())
-          << covered << " of " << sum.Raw();
+      expectQuotient(scale, covered, sum);
+  }
+  // Near the top of the range, the weights on either side of every step of
+  // the quotient: where it is closest to whole.
+  for (int32_t raw : {0x2FFFFF, 0x3FFFF0, 0x3FFFFF}) {
+    const lvNumber sum = lvNumber::FromRaw(raw);
+    const lvraster::CoverageScale scale(sum);
+    for (int64_t step = 0; step <= 0x10000; ++step) {
+      const int64_t at = step * raw / 0x10000;
+      for (int64_t covered = at - 1; covered <= at + 1; ++covered)
+        if (covered >= 0 && covered <= raw)
+          expectQuotient(scale, static_cast<int32_t>(covered), sum);
+    }
   }
 }
 

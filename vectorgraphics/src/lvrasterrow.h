@@ -21,6 +21,19 @@ inline int64_t CeilToInt(int64_t raw) {
   return (raw + (kOne - 1)) >> 16;
 }
 
+// The end of the span of equal coverage that starts at pixel x: until the
+// first edge not yet passed (active[passed], in minX order) can reach a
+// sample, every pixel has the coverage of x. At least one pixel, and
+// nothing past the viewport's right.
+inline int64_t SpanEnd(const lvRasterActiveEdge* active, int passed, int count, int64_t x,
+                       int64_t radius, int64_t viewportRight) {
+  if (passed >= count)
+    return viewportRight;
+  const int64_t reach = CeilToInt(active[passed].minX - radius - kHalf);
+  const int64_t end = reach < viewportRight ? reach : viewportRight;
+  return end < x + 1 ? x + 1 : end;
+}
+
 // A pixel's coverage from the weight of its covered samples: exactly
 // covered / weightSum (the raw quotient floor(covered * 65536 / weightSum))
 // for 0 <= covered <= weightSum < 2^22, by one multiplication instead of a

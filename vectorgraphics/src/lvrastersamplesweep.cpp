@@ -41,11 +41,11 @@
 #include "lvrasterizer.h"
 #include "lvrasterrow.h"
 
-using lvraster::CeilToInt;
 using lvraster::CoverageScale;
 using lvraster::kHalf;
 using lvraster::kOne;
 using lvraster::RowScissorWalk;
+using lvraster::SpanEnd;
 
 namespace {
 
@@ -544,14 +544,7 @@ void lvRasterizer::SweepRowBySamples(int y, int x0, int x1, int count,
     const uint32_t mask = masks[x - x0];
     const int32_t covered = maskWeights[0][mask & 0xFFu] + maskWeights[1][(mask >> 8) & 0xFFu] +
                             maskWeights[2][(mask >> 16) & 0xFFu] + maskWeights[3][mask >> 24];
-    int64_t spanEnd = viewportRight;
-    if (passed < count) {
-      const int64_t reach = CeilToInt(active[passed].minX - r - kHalf);
-      if (reach < spanEnd)
-        spanEnd = reach;
-      if (spanEnd < x + 1)
-        spanEnd = x + 1;
-    }
+    const int64_t spanEnd = SpanEnd(active, passed, count, x, r, viewportRight);
     if (mask != 0) {
       const lvNumber coverage = scale.Of(covered);
       DEBUGCHK_LINE(coverage >= lvNumber::Zero && coverage <= lvNumber::One, 3111);

@@ -12,10 +12,10 @@
 #include "lvrasterizer.h"
 #include "lvrasterrow.h"
 
-using lvraster::CeilToInt;
 using lvraster::kHalf;
 using lvraster::kOne;
 using lvraster::RowScissorWalk;
+using lvraster::SpanEnd;
 
 namespace {
 
@@ -161,16 +161,7 @@ void lvRasterizer::SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActive
       }
     }
 
-    // Until the first edge not yet passed can reach a sample, every pixel
-    // has the coverage just computed.
-    int64_t spanEnd = viewportRight;
-    if (passed < count) {
-      const int64_t reach = CeilToInt(active[passed].minX - r - kHalf);
-      if (reach < spanEnd)
-        spanEnd = reach;
-      if (spanEnd < x + 1)
-        spanEnd = x + 1;
-    }
+    const int64_t spanEnd = SpanEnd(active.Data(), passed, count, x, r, viewportRight);
     const lvNumber coverage = covered / weightSum;
     DEBUGCHK_LINE(coverage >= lvNumber::Zero && coverage <= lvNumber::One, 3111);
 
