@@ -33,7 +33,15 @@ void SceneTest::TearDown() {
 }
 
 void SceneTest::Open(int width, int height, const Rgb& background) {
-  surface_ = MakeWindowSurface(width, height);
+  Use(MakeWindowSurface(width, height), width, height, background);
+}
+
+void SceneTest::OpenPbuffer(int width, int height, const Rgb& background) {
+  Use(MakePbuffer(width, height), width, height, background);
+}
+
+void SceneTest::Use(EGLSurface surface, int width, int height, const Rgb& background) {
+  surface_ = surface;
   ASSERT_NE(surface_, EGL_NO_SURFACE);
   MakeCurrent(surface_);
   width_ = width;

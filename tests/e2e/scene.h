@@ -27,7 +27,11 @@ class SceneTest : public egltest::VgEglTest {
   void TearDown() override;
   // A window surface of the size, made current, cleared to the colour.
   void Open(int width, int height, const Rgb& background);
+  // The same with a pbuffer.
+  void OpenPbuffer(int width, int height, const Rgb& background);
   void ClearTo(const Rgb& c);
+  // Makes the surface current at the size and clears it.
+  void Use(EGLSurface surface, int width, int height, const Rgb& background);
   // A new path of float coordinates, destroyed at teardown.
   VGPath NewPath();
   VGPath RectPath(float x, float y, float w, float h);

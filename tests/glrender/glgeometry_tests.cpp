@@ -1,6 +1,6 @@
 // Strips of the GL route: the stroke form takes the stroker's points as they
-// are; the fill form snaps edges to the 129-line grid, tessellates and maps
-// back. Fill strips are drawn through GL on a pbuffer and compared with an
+// are; the fill form puts edges on a fine integer grid over their box,
+// tessellates and maps back. Fill strips are drawn through GL on a pbuffer and compared with an
 // independent winding-number reference at the pixel centres.
 #include <math.h>
 #include <wincore/testhooks.h>
@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "exactgeometry.h"
 #include "gltestsurface.h"
 #include "lvglgeometry.h"
 #include "lvmemory.h"
 #include "lvtessellator.h"
-#include "polygon_coverage.h"
 
-using reference::Contour;
-using reference::Polygon;
+typedef std::vector<exact::Point> Contour;  // closed implicitly
+typedef std::vector<Contour> Polygon;
 
 namespace {
 
@@ -35,8 +35,8 @@ lvArray2<TestEdge> EdgesOf(const Polygon& polygon) {
   lvArray2<TestEdge> edges;
   for (const Contour& c : polygon)
     for (size_t i = 0; i < c.size(); ++i) {
-      const reference::Point& a = c[i];
-      const reference::Point& b = c[(i + 1) % c.size()];
+      const exact::Point& a = c[i];
+      const exact::Point& b = c[(i + 1) % c.size()];
       TestEdge e;
       e.p0 = Vec(a.x, a.y);
       e.p1 = Vec(b.x, b.y);
@@ -91,10 +91,11 @@ class GLGeometry : public gltest::GLSurfaceTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const double cx = x + 0.5, cy = y + 0.5;
-        if (reference::DistanceToOutline(outline, cx, cy) <= margin)
+        if (exact::DistanceToOutline(outline, cx, cy) <= margin)
           continue;
         ++compared;
-        const bool want = reference::Inside(outline, cx, cy, nonZero);
+        const int winding = exact::Winding(outline, cx, cy);
+        const bool want = nonZero ? winding != 0 : (winding & 1) != 0;
         const bool got = px[size_t(y) * width + x] == 0xFFFF;
         if (want != got && ++wrong <= 5)
           ADD_FAILURE() << "pixel " << x << "," << y << " drawn " << got;
@@ -141,8 +142,8 @@ TEST_F(GLGeometry, NothingCollectedWritesNothing) {
   EXPECT_EQ(fill.count, kUntouchedCount);
 }
 
-// A rectangle from (0, 0) to (127, 127) has extent 127: scale 1 and offset 1,
-// its corners go to grid 1 and 128 and come back exactly.
+// A rectangle from (0, 0) to (127, 127): whole numbers lie on the grid, so its
+// corners come back exactly.
 TEST_F(GLGeometry, RectangleOnTheUnitGridComesBackExactly) {
   Strip strip;
   Fill({Rect(0, 0, 127, 127)}, VG_NON_ZERO, &strip);
@@ -219,62 +220,94 @@ TEST_F(GLGeometry, FillStripsDrawTheShapeOnASurface) {
     }
 }
 
-// The grid in 16.16 steps, computed here from its definition: scale =
-// 128 / (extent + 1) and offset = 1 - min, each a truncated 16.16 quotient or
-// product; v goes to floor((v + offset) x scale) and g back to g / scale -
-// offset.
-struct GridAxis {
-  int64_t scale, offset;
-  GridAxis(double lo, double hi) {
-    const int64_t min = llround(lo * 65536), extentPlusOne = llround(hi * 65536) - min + 65536;
-    scale = (int64_t(128) << 32) / extentPlusOne;
-    offset = 65536 - min;
+// The largest distance from any strip vertex to the nearest corner of the
+// shape, in units.
+double FarthestFromCorners(const Strip& strip, const Polygon& shape) {
+  double worst = 0;
+  for (int i = 0; i < strip.count; ++i) {
+    double nearest = 1e300;
+    for (const Contour& c : shape)
+      for (const exact::Point& p : c)
+        nearest = std::min(nearest, std::hypot(strip.X(i) - p.x, strip.Y(i) - p.y));
+    worst = std::max(worst, nearest);
   }
-  double Snap(double v) const {
-    const int64_t grid = ((llround(v * 65536) + offset) * scale >> 16) >> 16;
-    return double((grid << 32) / scale - offset) / 65536;
-  }
-};
+  return worst;
+}
 
-// A box of extent 300 has a grid step of 301 / 128: every end point moves down
-// onto a grid line (the maximum too, since the truncated scale puts it just
-// below line 128), and the strip draws the snapped shape. Coordinates are
-// exact in 16.16.
-TEST_F(GLGeometry, EndPointsMoveDownOntoTheGrid) {
+double Extent(const Polygon& shape) {
+  double lo = 1e300, hi = -1e300;
+  for (const Contour& c : shape)
+    for (const exact::Point& p : c) {
+      lo = std::min({lo, p.x, p.y});
+      hi = std::max({hi, p.x, p.y});
+    }
+  return hi - lo;
+}
+
+// Fill strips keep their detail: a vertex moves by at most half a grid step,
+// and the step is the finest power of two of the 16.16 raw unit that puts the
+// box within 64000 lines, so a vertex moves by at most 1/64000 of the box
+// (a box up to about one unit wide keeps every raw unit; corners on the grid
+// come back exactly). Coordinates are arbitrary raw words, scaled to the box.
+TEST_F(GLGeometry, StripVerticesStayWithinHalfAGridStepOfTheCorners) {
+  struct Case {
+    const char* name;
+    double size;  // of the box
+  } cases[] = {
+      {"within one raw step of a unit", 0.9}, {"a surface", 300}, {"the number range", 65000}};
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A concave quadrilateral whose corners fall anywhere between raw words.
+    const double base = -c.size / 2;
+    auto raw = [](double v) { return std::round(v * 65536) / 65536; };
+    Polygon shape = {{{raw(base), raw(base)},
+                      {raw(base + c.size), raw(base + c.size * (0.2 + 0.1 * next()))},
+                      {raw(base + c.size * (0.3 + 0.1 * next())), raw(base + c.size * 0.3)},
+                      {raw(base + c.size * (0.1 * next())), raw(base + c.size)}}};
+    Strip strip;
+    Fill(shape, VG_NON_ZERO, &strip);
+    ASSERT_GT(strip.count, 0);
+    const double halfStep = c.size <= 64000.0 / 65536 ? 0 : c.size / 64000;
+    EXPECT_LE(FarthestFromCorners(strip, shape), halfStep + 1.0 / 65536) << Extent(shape);
+    const double area = exact::Area(shape);
+    EXPECT_NEAR(strip.Area(), area, 4 * halfStep * c.size + 1e-9);
+  }
+}
+
+// A shape whose corners lie on the grid (quarter units in a box of 300 units,
+// a step of 1/128) comes back exactly: the strip's vertices are its corners
+// and the drawn pixels match the reference up to pixels whose centres lie
+// within 1/16 pixel of the outline.
+TEST_F(GLGeometry, CornersOnTheGridComeBackExactly) {
   MakeSurface(160, 160);
   const Polygon shape = {{{-10.25, -10.25}, {289.75, 40.125}, {120.5, 289.75}, {30.75, 150.625}}};
-  const GridAxis axis(-10.25, 289.75);
-  Polygon snapped = shape;
-  for (reference::Point& p : snapped[0]) {
-    EXPECT_LE(axis.Snap(p.x), p.x);
-    EXPECT_GT(axis.Snap(p.x), p.x - 2 * 301.0 / 128);
-    p = {axis.Snap(p.x), axis.Snap(p.y)};
-  }
   Strip strip;
   Fill(shape, VG_NON_ZERO, &strip);
-  ExpectCoverage(strip, snapped, true, 0.5);
+  ExpectCoverage(strip, shape, true, 1.0 / 16);
   for (int i = 0; i < strip.count; ++i) {
     bool onCorner = false;
-    for (const reference::Point& p : snapped[0])
+    for (const exact::Point& p : shape[0])
       onCorner |= strip.X(i) == p.x && strip.Y(i) == p.y;
     EXPECT_TRUE(onCorner) << strip.X(i) << "," << strip.Y(i);
   }
 }
 
 // A box wider than the number range (extent 60000) does not wrap: the strip
-// stays within the box and covers the surface inside it.
+// stays on the box's corners (whole numbers, on the grid's step of one unit)
+// and covers the surface inside it.
 TEST_F(GLGeometry, BoxWiderThanTheNumberRangeDoesNotWrap) {
   MakeSurface(64, 64);
   Strip strip;
   Fill({Rect(-30000, -30000, 30000, 30000)}, VG_NON_ZERO, &strip);
   ASSERT_GT(strip.count, 0);
-  const double step = 60001.0 / 128;
   for (int i = 0; i < strip.count; ++i)
-    for (double v : {strip.X(i), strip.Y(i)}) {
-      const bool nearLow = v >= -30001.5 && v <= -30000 + step;
-      const bool nearHigh = v <= 30000 && v >= 30000 - 2 * step;
-      EXPECT_TRUE(nearLow || nearHigh) << v;
-    }
+    for (double v : {strip.X(i), strip.Y(i)})
+      EXPECT_TRUE(v == -30000 || v == 30000) << v;
   DrawStrip(strip.data, strip.count);
   for (uint16_t p : ReadSurface())
     ASSERT_EQ(p, 0xFFFF);

@@ -237,14 +237,51 @@ TEST(Matrix3, InvertNeverReportsAnOverflowedResult) {
   }
 }
 
-TEST(Matrix3, Inverse64) {
-  const lvMatrix3 m(I(2), I(0), I(6), I(0), I(4), I(-8), I(0), I(0), I(1));
-  int64_t out[9];
-  ASSERT_TRUE(lvMatrixInverse64(m, out));
-  const int64_t one = int64_t(1) << 24;
-  const int64_t expected[9] = {one / 2, 0, -3 * one, 0, one / 4, 2 * one, 0, 0, one};
-  for (int k = 0; k < 9; ++k)
-    EXPECT_EQ(out[k], expected[k]) << k;
+// The 64-bit inverse with 24 fraction bits against the inverse in double:
+// every entry within a few units of its last bit, for matrices whose
+// determinant would wrap 64-bit steps (diag(2900, 2900, 1): 1/2900, not a
+// negative value); a matrix whose inverse does not fit 64 bits fails, out
+// untouched.
+TEST(Matrix3, Inverse64MatchesDoubles) {
+  const lvNumber s = lvNumber::FromDouble(0.6), c = lvNumber::FromDouble(0.8);
+  struct Case {
+    const char* what;
+    lvMatrix3 m;
+  } const cases[] = {
+      {"scale and translation", lvMatrix3(I(2), I(0), I(6), I(0), I(4), I(-8), I(0), I(0), I(1))},
+      {"diag(2900, 2900, 1)",
+       lvMatrix3(I(2900), I(0), I(0), I(0), I(2900), I(0), I(0), I(0), I(1))},
+      {"rotated large radii", lvMatrix3(c * I(30000), (s * I(20000)).Negate(), I(0), s * I(30000),
+                                        c * I(20000), I(0), I(0), I(0), I(1))},
+      {"fractions",
+       lvMatrix3(lvNumber::FromDouble(0.75), lvNumber::FromDouble(-0.375), I(9),
+                 lvNumber::FromDouble(1.25), lvNumber::FromDouble(0.5), I(-3), I(0), I(0), I(1))},
+      {"projective", lvMatrix3(I(3), R(7), I(-100), I(2), I(5), I(40), R(300), R(-20), I(1))},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    double a[9];
+    for (int k = 0; k < 9; ++k)
+      a[k] = Value(t.m.At(k));
+    const double det = a[0] * (a[4] * a[8] - a[7] * a[5]) + a[1] * (a[6] * a[5] - a[3] * a[8]) +
+                       a[2] * (a[3] * a[7] - a[6] * a[4]);
+    const double inverse[9] = {(a[4] * a[8] - a[7] * a[5]) / det, (a[7] * a[2] - a[1] * a[8]) / det,
+                               (a[1] * a[5] - a[4] * a[2]) / det, (a[6] * a[5] - a[3] * a[8]) / det,
+                               (a[0] * a[8] - a[6] * a[2]) / det, (a[3] * a[2] - a[0] * a[5]) / det,
+                               (a[3] * a[7] - a[6] * a[4]) / det, (a[6] * a[1] - a[0] * a[7]) / det,
+                               (a[0] * a[4] - a[3] * a[1]) / det};
+    int64_t out[9];
+    ASSERT_TRUE(lvMatrixInverse64(t.m, out));
+    for (int k = 0; k < 9; ++k) {
+      const double want = inverse[k] * (1 << 24);
+      EXPECT_NEAR(double(out[k]), want, 4 + fabs(want) * 1e-6) << k;
+    }
+  }
+  // A diagonal of raw units: its determinant is below the 24 fraction bits.
+  const lvMatrix3 tiny(R(3), R(0), R(0), R(0), R(5), R(0), R(0), R(0), I(1));
+  int64_t out[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_FALSE(lvMatrixInverse64(tiny, out));
+  EXPECT_EQ(out[0], 1);
 }
 
 }  // namespace

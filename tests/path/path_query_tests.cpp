@@ -1,5 +1,8 @@
 // Path length, point and tangent along a path, and bounds, through the API.
+#include <VG/vgu.h>
 #include <math.h>
+
+#include <vector>
 
 #include "pathtest.h"
 
@@ -230,6 +233,156 @@ TEST_F(PathQueryTest, QueriesFlattenOnlyWhenNeeded) {
   float x, y, w, h;
   vgPathBounds(p, &x, &y, &w, &h);
   EXPECT_EQ(Obj(p)->vertices.Size(), 0);
+}
+
+// One path segment after a MOVE_TO, with its exact bounds and length and,
+// for circular arcs, the circle every point along it lies on.
+struct CurveCase {
+  const char* name;
+  float start[2];
+  VGubyte segment;
+  std::vector<float> coords;
+  double bounds[4];  // min x, min y, max x, max y
+  double length;
+  double centre[2];
+  double radius;     // 0: not a circle
+  double tolerance;  // how far the flattening may stray, units
+};
+
+// The height of a circle's arc of the radius over the chord.
+double Sagitta(double radius, double chord) {
+  return radius - sqrt(radius * radius - chord * chord / 4);
+}
+
+class PathCurveQueryTest : public PathQueryTest {
+ protected:
+  void ExpectExact(const CurveCase& c) {
+    SCOPED_TRACE(c.name);
+    VGPath path = NewPath();
+    std::vector<float> coords = {c.start[0], c.start[1]};
+    coords.insert(coords.end(), c.coords.begin(), c.coords.end());
+    AppendF(path, {VG_MOVE_TO_ABS, c.segment}, coords);
+    ASSERT_EQ(vgGetError(), VG_NO_ERROR);
+    VGfloat x, y, w, h;
+    vgPathBounds(path, &x, &y, &w, &h);
+    EXPECT_NEAR(x, c.bounds[0], c.tolerance);
+    EXPECT_NEAR(y, c.bounds[1], c.tolerance);
+    EXPECT_NEAR(x + w, c.bounds[2], c.tolerance);
+    EXPECT_NEAR(y + h, c.bounds[3], c.tolerance);
+    // A flattened length is a chord sum: never longer, and shorter by the
+    // pieces' sagittas' worth at most.
+    const VGfloat length = vgPathLength(path, 0, 2);
+    EXPECT_NEAR(length, c.length, 2 * c.tolerance + c.length * 1e-4);
+    if (c.radius > 0)
+      for (int k = 0; k <= 16; ++k) {
+        VGfloat px, py, tx, ty;
+        vgPointAlongPath(path, 0, 2, length * k / 16, &px, &py, &tx, &ty);
+        EXPECT_NEAR(hypot(px - c.centre[0], py - c.centre[1]), c.radius, c.tolerance) << k;
+      }
+  }
+};
+
+// Curves and arcs as the path queries see them, flattened on the software
+// route and on the GL route: a quadratic whose coordinates pass 16384, arcs
+// nearly flat (chords far shorter than the radii), radii too small for the
+// chord, arcs near a half turn. Exact values from the circle's geometry.
+TEST_F(PathCurveQueryTest, CurvesAndArcsKeepTheirExactGeometry) {
+  const double rad = M_PI / 180;
+  const double c179 = 200 * cos(179 * rad), s179 = 200 * sin(179 * rad);
+  const double c181 = 200 * cos(181 * rad), s181 = 200 * sin(181 * rad);
+  const CurveCase cases[] = {
+      {"quadratic at 20000",
+       {20000, 0},
+       VG_QUAD_TO_ABS,
+       {20100, 100, 20200, 0},
+       {20000, 0, 20200, 50},
+       229.5587,
+       {0, 0},
+       0,
+       0.5},
+      {"radii 100 over a chord of 1",
+       {0, 0},
+       VG_SCCWARC_TO_ABS,
+       {100, 100, 0, 1, 0},
+       {0, -Sagitta(100, 1), 1, 0},
+       200 * asin(0.005),
+       {0.5, sqrt(10000 - 0.25)},
+       100,
+       0.01},
+      {"radii 1000 over a chord of 8",
+       {0, 0},
+       VG_SCCWARC_TO_ABS,
+       {1000, 1000, 0, 8, 0},
+       {0, -Sagitta(1000, 8), 8, 0},
+       2000 * asin(0.004),
+       {4, sqrt(1e6 - 16)},
+       1000,
+       0.05},
+      {"radii 1000 over a chord of 6.5",
+       {0, 0},
+       VG_SCWARC_TO_ABS,
+       {1000, 1000, 0, 6.5f, 0},
+       {0, 0, 6.5, Sagitta(1000, 6.5)},
+       2000 * asin(3.25 / 1000),
+       {3.25, -sqrt(1e6 - 3.25 * 3.25)},
+       1000,
+       0.05},
+      {"radii 1 over a chord of 1000",
+       {0, 0},
+       VG_SCCWARC_TO_ABS,
+       {1, 1, 0, 1000, 0},
+       {0, -500, 1000, 0},
+       500 * M_PI,
+       {500, 0},
+       500,
+       0.2},
+      {"179 degrees",
+       {200, 0},
+       VG_SCCWARC_TO_ABS,
+       {200, 200, 0, float(c179), float(s179)},
+       {c179, 0, 200, 200},
+       200 * 179 * rad,
+       {0, 0},
+       200,
+       0.1},
+      {"181 degrees",
+       {200, 0},
+       VG_LCCWARC_TO_ABS,
+       {200, 200, 0, float(c181), float(s181)},
+       {-200, s181, 200, 200},
+       200 * 181 * rad,
+       {0, 0},
+       200,
+       0.1},
+  };
+  for (bool gl : {false, true}) {
+    SCOPED_TRACE(gl ? "GL" : "software");
+    context->useGL = gl;
+    for (const CurveCase& c : cases)
+      ExpectExact(c);
+  }
+}
+
+// vguEllipse is two half-turn arcs: on both routes its bounds, length and
+// every point along it stay within the flattening tolerance of the exact
+// circle of radius 200.
+TEST_F(PathCurveQueryTest, EllipsesAreRound) {
+  for (bool gl : {false, true}) {
+    SCOPED_TRACE(gl ? "GL" : "software");
+    context->useGL = gl;
+    VGPath path = NewPath();
+    ASSERT_EQ(vguEllipse(path, 0, 0, 400, 400), VGU_NO_ERROR);
+    VGfloat x, y, w, h;
+    vgPathBounds(path, &x, &y, &w, &h);
+    EXPECT_NEAR(w, 400, 0.2);
+    EXPECT_NEAR(h, 400, 0.2);
+    const VGfloat length = vgPathLength(path, 0, 4);
+    EXPECT_NEAR(length, 400 * M_PI, 1.0);
+    for (int k = 0; k < 64; ++k) {
+      const Along a = PointAt(path, 0, 4, length * k / 64);
+      EXPECT_NEAR(hypot(a.x, a.y), 200, 0.1) << k;
+    }
+  }
 }
 
 }  // namespace

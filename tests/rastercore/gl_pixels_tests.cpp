@@ -128,5 +128,55 @@ TEST_F(GlPixels, RGB565TextureUploadIsTight) {
       EXPECT_EQ(pixels[y * 4 + x], texels[y * tw + x]) << x << "," << y;
 }
 
+// Fixed-point vertex positions far from the origin, brought onto the surface by the
+// modelview translation, land where their 16.16 values say, drawn from a client array and
+// from a buffer object, by glDrawArrays and glDrawElements: a quad whose left edge lies
+// at 10.4 (translated) lights column 10 (centre 10.5) and nothing left of it.
+TEST_F(GlPixels, FixedPositionsFarFromTheOriginKeepTheirFraction) {
+  makeCurrentPbuffer(configById(eglGetDisplay(EGL_DEFAULT_DISPLAY), 4), 32, 8);
+  const GLubyte white[4] = {255, 255, 255, 255};
+  for (double base : {0.0, 4096.0, 30000.0})
+    for (int form = 0; form < 3; ++form) {
+      SCOPED_TRACE(testing::Message() << "base " << base << " form " << form);
+      drawQuad(kBlue, kBlue, 0, 0, 0, 0);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      glTranslatex(static_cast<GLfixed>(-base * 65536), 0, 0);
+      const GLfixed left = static_cast<GLfixed>((base + 10.4) * 65536);
+      const GLfixed right = static_cast<GLfixed>((base + 20.6) * 65536);
+      const GLfixed v[8] = {left, 0, left, 8 << 16, right, 0, right, 8 << 16};
+      const GLubyte order[4] = {0, 1, 2, 3};
+      GLuint buffer = 0;
+      glColor4ub(white[0], white[1], white[2], white[3]);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      if (form == 2) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(v), v, GL_STATIC_DRAW);
+        glVertexPointer(2, GL_FIXED, 0, nullptr);
+      } else {
+        glVertexPointer(2, GL_FIXED, 0, v);
+      }
+      if (form == 1)
+        glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, order);
+      else
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      std::vector<uint16_t> pixels(32 * 8);
+      glReadPixels(0, 0, 32, 8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels.data());
+      for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(pixels[4 * 32 + x] == 0xFFFF, x >= 10 && x <= 20) << "column " << x;
+      // The application's array is as it was.
+      GLint type = 0;
+      glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+      EXPECT_EQ(type, GL_FIXED);
+      if (buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+      }
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glLoadIdentity();
+    }
+}
+
 }  // namespace
 }  // namespace rctest

@@ -333,6 +333,36 @@ TEST_F(DrawPathCacheTest, FillStripIsReusedBelowEightTimesItsScale) {
   EXPECT_EQ(P()->fillCacheScale, lvNumber::Eight);
 }
 
+// The ratio of the keys is compared without wrapping: a strip built at key
+// 0.1 is not reused at key 25 (250 times larger), nor one built under a
+// singular matrix (key 0) at any key, nor one built at a key too large for
+// the number range.
+TEST_F(DrawPathCacheTest, LargeRatiosAndZeroKeysRebuildTheStrip) {
+  DrawAt(0.1, VG_FILL_PATH | VG_STROKE_PATH);
+  DrawAt(25.0, VG_FILL_PATH | VG_STROKE_PATH);
+  EXPECT_EQ(P()->fillCacheScale, lvNumber::FromInt(25));
+  EXPECT_EQ(P()->strokeCacheScale, lvNumber::FromInt(25));
+  // An edit drops the strips; the first draw after it is singular.
+  const VGubyte seg = VG_LINE_TO_ABS;
+  const VGfloat more[2] = {2, 6};
+  vgAppendPathData(path, 1, &seg, more);
+  DrawAt(0.0);
+  EXPECT_EQ(P()->fillCacheScale, lvNumber::Zero);
+  DrawAt(0.5);
+  EXPECT_EQ(P()->fillCacheScale, lvNumber::Half);
+  // Keys past the number range saturate, and a saturated key never matches.
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 200.0f, 200.0f);
+  vgDrawPath(path, VG_FILL_PATH);
+  EXPECT_EQ(P()->fillCacheScale, lvNumber::Max);
+  int32_t* before = nullptr;
+  int count = 0;
+  P()->GetFillCache(&before, &count);
+  vgDrawPath(path, VG_FILL_PATH);
+  int32_t* after = nullptr;
+  P()->GetFillCache(&after, &count);
+  EXPECT_NE(before, after);
+}
+
 TEST_F(DrawPathCacheTest, FillRuleAndStrokeSettingsKeyTheirOwnStrips) {
   DrawAt(1.0, VG_FILL_PATH | VG_STROKE_PATH);
   ASSERT_TRUE(P()->fillCacheValid);
@@ -489,10 +519,8 @@ TEST_F(DrawPathRoutesAgreeTest, SameScenesSamePixels) {
     int differing = 0;
     for (size_t i = 0; i < soft.size(); ++i)
       differing += soft[i] != gl[i];
-    // Only pixels whose centres sit close to an edge may differ: the GL
-    // route's fill tessellation snaps to a grid of 1/128 of the shape's box
-    // (about 0.13 pixels here).
-    EXPECT_LE(differing, 6) << Picture(soft, gl);
+    // The edges stay off pixel centres by more than either route's rounding.
+    EXPECT_EQ(differing, 0) << Picture(soft, gl);
     EXPECT_GT(std::count(soft.begin(), soft.end(), kWhite), 40);
     TearDown();
     SetUp();

@@ -40,14 +40,7 @@ class DrawPathTest : public ::testing::Test {
     context->SetDrawDrawable(nullptr);
     lvMakeContextCurrent(nullptr);
     delete context;
-    if (display != EGL_NO_DISPLAY) {
-      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      eglDestroySurface(display, surface);
-      eglDestroyContext(display, glContext);
-      display = EGL_NO_DISPLAY;
-      surface = EGL_NO_SURFACE;
-      glContext = EGL_NO_CONTEXT;
-    }
+    lvtest::ReleasePbuffer(&display, &surface, &glContext);
   }
 
   static lvPixelFormat Format565() { return lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16); }
@@ -56,12 +49,8 @@ class DrawPathTest : public ::testing::Test {
   void BindMemoryTarget(int w, int h) {
     width = w;
     height = h;
-    lvImage* image = lvImage::CreateSurfaceImage(Format565(), w, h, 0, true);
+    lvImage* image = lvtest::MakeMemorySurfaceImage(w, h);
     ASSERT_NE(image, nullptr);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        *reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(image->PixelAddress(x, y))) = 0;
-    ASSERT_TRUE(image->SetStorageState(LV_IMAGE_IN_MEMORY));
     Bind(image);
   }
 
@@ -70,14 +59,8 @@ class DrawPathTest : public ::testing::Test {
     width = w;
     height = h;
     ASSERT_NO_FATAL_FAILURE(lvtest::MakePbufferCurrent(w, h, &display, &surface, &glContext));
-    glClearColorx(0, 0, 0, 1 << 16);
-    glClear(GL_COLOR_BUFFER_BIT);
-    lvImage* image = lvImage::CreateSurfaceImage(Format565(), w, h, 0, false);
+    lvImage* image = lvtest::MakeGLSurfaceImage(w, h, &record);
     ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(image->SetStorageState(LV_IMAGE_IN_GL));
-    record.width = w;
-    record.height = h;
-    image->SetEGLSurface(nullptr, &record);
     Bind(image);
   }
 

@@ -101,7 +101,7 @@ class StrokeWindowTest : public lvtest::SoftwareContextTest {
   // The stroke through the windowed buffer and through the whole-surface
   // one, on the same background; false with a message when they differ.
   ::testing::AssertionResult SameAsWholeSurface(lvPath* path, const lvMatrix3& m, int quality,
-                                                unsigned seed, bool expectDrawn = false) {
+                                                unsigned seed, bool expectUntouched = false) {
     Target windowed(seed), whole(seed);
     lvPixelPipe windowedPipe, wholePipe;
     LoadPipe(windowedPipe, windowed.d);
@@ -111,8 +111,8 @@ class StrokeWindowTest : public lvtest::SoftwareContextTest {
     b.SetupSamples(quality, 1);
     lvDrawStrokeSoftware(context, kW, kH, samples, path, &a, &windowedPipe, m);
     WholeSurfaceStroke(context, samples, path, &b, &wholePipe, m);
-    if (expectDrawn && whole.Words() == Target(seed).Words())
-      return ::testing::AssertionFailure() << "the stroke left the surface as it was";
+    if (expectUntouched && whole.Words() != Target(seed).Words())
+      return ::testing::AssertionFailure() << "the stroke drew on the surface";
     if (windowed.Words() != whole.Words())
       return ::testing::AssertionFailure() << "the pixels differ";
     return ::testing::AssertionSuccess();
@@ -187,10 +187,11 @@ TEST_F(StrokeWindowTest, WindowedBufferMatchesTheWholeSurface) {
   }
 }
 
-TEST_F(StrokeWindowTest, PointsWrappedPastTheNumberRangeStillMatch) {
-  // Under these scales the user points land beyond 65536 pixels, where the
-  // 16.16 products wrap round onto the surface: the reach estimate (taken
-  // in exact arithmetic) lies off the surface, the pieces on it.
+TEST_F(StrokeWindowTest, PointsPastTheNumberRangeStillMatch) {
+  // Under these scales the user points land beyond 65536 pixels, past the
+  // number range: the pieces are carried there in 64 bits and clamped, so
+  // that they do not wrap round onto the surface. Both buffers leave the
+  // surface as it was.
   struct Case {
     float scale, x0, y0, x1, y1, width;
   };

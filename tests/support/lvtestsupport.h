@@ -14,6 +14,9 @@
 
 #include "lvapiframe.h"
 #include "lvcontext.h"
+#include "lvegl2vginterfaceprocs.h"
+#include "lvimage.h"
+#include "lvpixelformat.h"
 #include "rastercore/testing.h"
 
 namespace lvtest {
@@ -86,6 +89,54 @@ inline void MakePbufferCurrent(int w, int h, EGLDisplay* display, EGLSurface* su
   *context = eglCreateContext(*display, config, EGL_NO_CONTEXT, nullptr);
   ASSERT_NE(*context, EGL_NO_CONTEXT);
   ASSERT_TRUE(eglMakeCurrent(*display, *surface, *surface, *context));
+}
+
+inline lvPixelFormat Format565() {
+  return lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16);
+}
+
+// A 5-6-5 surface image in memory, all black, its pixels current there: the
+// draw bodies take the software route to it. NULL when it cannot be made.
+inline lvImage* MakeMemorySurfaceImage(int w, int h) {
+  lvImage* image = lvImage::CreateSurfaceImage(Format565(), w, h, 0, true);
+  if (!image)
+    return nullptr;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      *reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(image->PixelAddress(x, y))) = 0;
+  image->SetStorageState(LV_IMAGE_IN_MEMORY);
+  return image;
+}
+
+// A 5-6-5 surface image whose pixels are those of the current GL surface,
+// recorded as belonging to the EGL surface record (filled in here with the
+// size): the draw bodies take the GL route to it. The GL surface is cleared
+// to black. NULL when it cannot be made.
+inline lvImage* MakeGLSurfaceImage(int w, int h, VGEGLSurface* record) {
+  glClearColorx(0, 0, 0, 1 << 16);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  lvImage* image = lvImage::CreateSurfaceImage(Format565(), w, h, 0, false);
+  if (!image)
+    return nullptr;
+  image->SetStorageState(LV_IMAGE_IN_GL);
+  *record = VGEGLSurface();
+  record->width = w;
+  record->height = h;
+  image->SetEGLSurface(nullptr, record);
+  return image;
+}
+
+// Releases what MakePbufferCurrent made (when it made anything) and clears
+// the handles. No eglTerminate: Mesa's driver leaves a block behind at unload.
+inline void ReleasePbuffer(EGLDisplay* display, EGLSurface* surface, EGLContext* context) {
+  if (*display == EGL_NO_DISPLAY)
+    return;
+  eglMakeCurrent(*display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroySurface(*display, *surface);
+  eglDestroyContext(*display, *context);
+  *display = EGL_NO_DISPLAY;
+  *surface = EGL_NO_SURFACE;
+  *context = EGL_NO_CONTEXT;
 }
 
 // A pbuffer on configuration 4 with a GL ES context and a drawing context

@@ -68,6 +68,7 @@ class MaskRender {
     if (ctx->scissoring)
       rasterizer.SetScissor(ctx->scissorRects);
     samples = rasterizer.SetupSamples(ctx->renderingQuality, coverage->GetDrawable()->GetSamples());
+    rasterizer.SetEdgeBox(width, height);
   }
 
   // Each renders its shape's coverage into the image; false, with

@@ -18,10 +18,13 @@
 
 namespace {
 
-// The absolute determinant of the matrix's upper-left 2x2: how much it scales areas.
+// The absolute determinant of the matrix's upper-left 2x2: how much it scales
+// areas. The products are those of the numbers (truncated to 16 fraction
+// bits), their difference formed in 64 bits and saturated, so that large
+// scales give the largest number instead of wrapping.
 lvNumber ScaleKey(const lvMatrix3& m) {
-  const lvNumber det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  return det < lvNumber::Zero ? det.Negate() : det;
+  const int64_t det = (lvMulWide(m[0][0], m[1][1]) >> 16) - (lvMulWide(m[0][1], m[1][0]) >> 16);
+  return lvSatFromWide(det < 0 ? -det : det);
 }
 
 lvMatrix3 WithAffineRow(const lvMatrix3& m) {
@@ -132,6 +135,7 @@ class PathDraw {
     return false;
   }
   void FillGL();
+  bool FillInSurfaceSpace(int32_t** strip, int* count, int32_t** owned);
   void StrokeGL();
 
   VGContext* ctx;
@@ -168,6 +172,7 @@ void PathDraw::Prepare() {
   if (ctx->scissoring)
     rasterizer.SetScissor(ctx->scissorRects);
   samples = rasterizer.SetupSamples(ctx->renderingQuality, drawable->GetSamples());
+  rasterizer.SetEdgeBox(drawable->GetWidth(), drawable->GetHeight());
   lvPixelPipe& pipe = ctx->pathPixelPipe;
   pipe.SetDrawable(drawable);
   pipe.SetMasking(ctx->masking != 0);
@@ -198,35 +203,51 @@ void PathDraw::FillGL() {
   int count = 0;
   int32_t* owned = NULL;
   if (cpuGeometry) {
-    path->geometryInSurfaceSpace = 1;
+    if (!FillInSurfaceSpace(&strip, &count, &owned))
+      return;
+  } else if (path->IsFillCacheValid(ctx->fillRule, scaleKey)) {
+    path->GetFillCache(&strip, &count);
+    rasterizer.SetGeometry(strip, count, matrix);
+  } else {
+    path->geometryInSurfaceSpace = 0;
     path->Fill(matrix, &rasterizer);
     if (ShapeLost(ctx, path, &rasterizer))
       return;
-    rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
-    rasterizer.SetGeometry(strip, count, lvMatrix3());
-    if (count != 0)
-      owned = strip;
-  } else {
-    if (path->IsFillCacheValid(ctx->fillRule, scaleKey)) {
-      path->GetFillCache(&strip, &count);
-    } else {
-      path->geometryInSurfaceSpace = 0;
-      path->Fill(matrix, &rasterizer);
-      if (ShapeLost(ctx, path, &rasterizer))
-        return;
+    if (rasterizer.FillGridHoldsDetail(matrix)) {
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
       if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
         path->ReleaseFlattening();
       }
+      rasterizer.SetGeometry(strip, count, matrix);
+    } else {
+      // A path so wide in user space that the tessellator's grid over it
+      // would move vertices visibly at this scale: this draw tessellates the
+      // part on the surface, in surface coordinates, and caches nothing.
+      rasterizer.Clear();
+      if (!FillInSurfaceSpace(&strip, &count, &owned))
+        return;
     }
-    rasterizer.SetGeometry(strip, count, matrix);
   }
   rasterizer.Setup(0, 0, drawable->GetWidth(), drawable->GetHeight(), ctx->fillRule,
                    &ctx->pathPixelPipe, NULL);
   rasterizer.Fill();
   if (owned)
     lvDeleteArray(owned);
+}
+
+// The fill's strip in surface coordinates (edges clamped to the surface),
+// drawn with an identity matrix; a strip of vertices is this draw's to
+// release (owned). False, nothing to draw, when the shape lost memory.
+bool PathDraw::FillInSurfaceSpace(int32_t** strip, int* count, int32_t** owned) {
+  path->geometryInSurfaceSpace = 1;
+  path->Fill(matrix, &rasterizer);
+  if (ShapeLost(ctx, path, &rasterizer))
+    return false;
+  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule);
+  rasterizer.SetGeometry(*strip, *count, lvMatrix3());
+  *owned = *count != 0 ? *strip : NULL;
+  return true;
 }
 
 void PathDraw::Stroke() {

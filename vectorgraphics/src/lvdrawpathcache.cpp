@@ -2,9 +2,9 @@
 //
 // A cache holds one triangle strip in the path's user coordinates, built on
 // the GL route, with the keys it was built under. The scale key (the absolute
-// determinant of the matrix's upper-left 2x2) lets a strip built at one scale serve
-// any smaller scale and larger ones below 8 times it: GL applies the matrix,
-// and the flattening's tolerance only degrades when the scale grows.
+// determinant of the matrix's upper-left 2x2) lets a strip built at one scale
+// serve any smaller scale and larger ones below 8 times it: GL applies the
+// matrix, and the flattening's tolerance only degrades when the scale grows.
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
@@ -14,8 +14,13 @@
 
 namespace {
 
+// The ratio of the keys below 8, compared in 64 bits. A strip cached under
+// a key of 0 (a singular matrix) or of the largest number (a scale too
+// large to tell apart from larger ones) is never reused.
 bool ScaleStillFits(lvNumber scaleKey, lvNumber cachedScale) {
-  return scaleKey / cachedScale < lvNumber::Eight;
+  if (cachedScale <= lvNumber::Zero || cachedScale == lvNumber::Max)
+    return false;
+  return scaleKey.RawWide() < 8 * cachedScale.RawWide();
 }
 
 bool SameDashPattern(const lvArray2<lvNumber>& a, const lvArray2<lvNumber>& b) {
@@ -36,14 +41,27 @@ void lvPath::Fill(const lvMatrix3& matrix, lvRasterizer* rasterizer) {
   Flatten(matrix, lvNumber::Zero);
   const VGContext* ctx = lvGetCurrentContext();
   const bool userSpace = ctx && ctx->useGL && !geometryInSurfaceSpace;
+  // Edges join consecutive vertices within a segment only. Surface points
+  // are kept in 64 bits and clamped into the rasterizer's edge box, so that
+  // a matrix carrying a far part of the path beyond the number range does
+  // not wrap it back across the surface.
   lvVector2 previous;
+  int64_t previousWide[2] = {0, 0};
   for (int i = 0; i < vertices.Size(); ++i) {
     const lvPathVertex& v = vertices[i];
-    const lvVector2 current = userSpace ? v.point : lvTransformPoint(matrix, v.point);
-    // Edges join consecutive vertices within a segment only.
-    if (!(v.flags & LV_VERTEX_SEGMENT_START))
-      rasterizer->AddEdge(previous, current);
-    previous = current;
+    const bool joins = !(v.flags & LV_VERTEX_SEGMENT_START);
+    if (userSpace) {
+      if (joins)
+        rasterizer->AddEdge(previous, v.point);
+      previous = v.point;
+    } else {
+      int64_t current[2];
+      lvTransformPointWide(matrix, v.point, current);
+      if (joins)
+        rasterizer->AddEdgeWide(previousWide, current);
+      previousWide[0] = current[0];
+      previousWide[1] = current[1];
+    }
   }
 }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-const int64_t kOneRaw = 0x10000;           // 1.0
-const int64_t kGridLinesRaw = 0x800000;    // 128.0: the grid runs from 0 to 128
 const int kStrokeAllocationCheck = 550;    // strip of the stroker's points
 const int kGridCopyAllocationCheck = 616;  // tessellator vertices in grid units
 const int kStripAllocationCheck = 619;     // the fill's strip
@@ -23,13 +21,13 @@ int32_t SaturateRaw(int64_t raw) {
   return static_cast<int32_t>(raw);
 }
 
-// 16.16 product and quotient as the number type forms them (64-bit product
-// shifted down, dividend shifted up, truncation toward zero), kept wide.
-int64_t MulRaw(int64_t a, int64_t b) {
-  return (a * b) >> 16;
+int64_t lvAbs64(int64_t v) {
+  return v < 0 ? -v : v;
 }
-int64_t DivRaw(int64_t a, int64_t b) {
-  return b == 0 ? a * 65536 : (a * 65536) / b;
+
+// Half a step of 2^shift raw units (nothing for a step of one unit).
+int64_t Half(int shift) {
+  return shift > 0 ? int64_t(1) << (shift - 1) : 0;
 }
 
 }  // namespace
@@ -56,8 +54,7 @@ bool lvStripFromPoints(lvArray2<lvVector2>& points, int32_t*& vertexData, int& v
 lvFillGrid::lvFillGrid() {
   x.min = y.min = lvNumber::Max.Raw();
   x.max = y.max = lvNumber::Max.Negate().Raw();
-  x.scale = y.scale = kOneRaw;
-  x.offset = y.offset = kOneRaw;
+  x.shift = y.shift = 0;
 }
 
 void lvFillGrid::Include(const lvVector2& point) {
@@ -78,18 +75,37 @@ void lvFillGrid::Axis::Include(lvNumber v) {
 }
 
 void lvFillGrid::Axis::Fix() {
-  const int64_t extentPlusOne = static_cast<int64_t>(max) - min + kOneRaw;
-  scale = DivRaw(kGridLinesRaw, extentPlusOne);
-  offset = -static_cast<int64_t>(min) + kOneRaw;
+  const int64_t extent = max >= min ? static_cast<int64_t>(max) - min : 0;
+  // The far end, rounded to its nearest line, must stay within the grid.
+  shift = 0;
+  while (((extent + Half(shift)) >> shift) > kLines)
+    ++shift;
 }
 
 int64_t lvFillGrid::Axis::ToGrid(lvNumber v) const {
-  // v + offset lies in 1 .. extent + 1, so the product stays within 0 .. 128.
-  return MulRaw(v.Raw() + offset, scale) >> 16;
+  return ((static_cast<int64_t>(v.Raw()) - min + Half(shift)) >> shift) - kLines / 2;
 }
 
 lvNumber lvFillGrid::Axis::FromGrid(lvNumber g) const {
-  return lvNumber::FromRaw(SaturateRaw(DivRaw(g.Raw(), scale) - offset));
+  // (g + kLines / 2) in 16.16 tessellator units, times 2^shift raw units.
+  const int64_t lines = static_cast<int64_t>(g.Raw()) + (kLines / 2) * 65536;
+  int64_t offset;
+  if (shift >= 16)
+    offset = lines * (int64_t(1) << (shift - 16));
+  else
+    offset = (lines + (int64_t(1) << (15 - shift))) >> (16 - shift);
+  return lvNumber::FromRaw(SaturateRaw(static_cast<int64_t>(min) + offset));
+}
+
+bool lvFillGrid::HoldsDetail(const lvMatrix3& m) const {
+  const int64_t limit = lvNumber::One.RawWide() / 64;
+  const int64_t hx = Half(x.shift), hy = Half(y.shift);
+  for (int row = 0; row < 2; ++row) {
+    const int64_t ax = lvAbs64(m[row][0].RawWide()), ay = lvAbs64(m[row][1].RawWide());
+    if (((hx * ax) >> 16) + ((hy * ay) >> 16) > limit)
+      return false;
+  }
+  return true;
 }
 
 void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
@@ -116,6 +132,10 @@ void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
     vertexCount = count;
   }
   lvDeleteArray(gridVertices);
+}
+
+bool lvRasterizer::FillGridHoldsDetail(const lvMatrix3& matrix) const {
+  return lvFillGridOf(rawEdges).HoldsDetail(matrix);
 }
 
 void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule) {

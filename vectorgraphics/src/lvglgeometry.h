@@ -7,9 +7,13 @@
 //             strip. Strips are allocated with lvNewArray<int32_t> and their
 //             owner (a path cache, a draw body) releases them with
 //             lvDeleteArray.
-//   fill grid a per-build integer grid of 129 lines per axis, 0 to 128, laid
-//             over the bounding box of a fill's edges, on which the
-//             tessellator works; its vertices are mapped back afterwards.
+//   fill grid a per-build integer grid per axis on which the tessellator
+//             works (it takes whole numbers of at most 16 bits): the finest
+//             power-of-two step of the 16.16 number that brings the bounding
+//             box of a fill's edges within 64000 lines. A box up to about one
+//             unit wide keeps every raw unit; a wider one moves each end point
+//             to the nearest line, by at most half a step: 1/64000 of the box.
+//             Vertices come back through the same step exactly.
 //
 // How to use (the rasterizer's geometry build):
 //   1. A stroke on the GL route: the stroker's strip points become the strip
@@ -37,17 +41,23 @@ bool lvStripFromPoints(lvArray2<lvVector2>& points, int32_t*& vertexData, int& v
 
 // The fill grid of one build.
 //
-// Per axis: scale = 128 / (extent + 1) and offset = 1 - min, from the bounding
-// box of every edge end point. A coordinate v goes to floor((v + offset) x
-// scale), within 0..128; a grid value g comes back as g / scale - offset.
-// The steps are those of 16.16 arithmetic, formed in 64 bits so that boxes
-// wider than the number range (extent + 1 above 32767) map as the same
-// formula says instead of wrapping; results that do not fit a number on the
-// way back are saturated.
+// Per axis: min is the smallest coordinate of every edge end point and the
+// step 2^shift raw units, shift the smallest for which the box (max - min)
+// spans at most kLines steps. A coordinate v goes to the line nearest to it,
+// round((v - min) / step) - kLines / 2 (ties upward), which lies within the
+// tessellator's 16-bit integers; a tessellator value g (16.16, crossings
+// carry fractions) comes back as min + (g + kLines / 2) x step, rounded to the
+// nearest raw unit and saturated to the number range. Everything is integer
+// arithmetic in 64 bits, so boxes wider than the number range (max - min
+// above 32767) map without wrapping.
 //
 // How to use: Include every end point, Fix, then ToGrid / FromGrid.
 class lvFillGrid {
  public:
+  // Lines of the grid per axis: the tessellator's 16-bit integers with room
+  // to spare at both ends.
+  static constexpr int64_t kLines = 64000;
+
   lvFillGrid();
   void Include(const lvVector2& point);
   void Fix();
@@ -56,13 +66,19 @@ class lvFillGrid {
   int64_t ToGridY(lvNumber v) const { return y.ToGrid(v); }
   lvNumber FromGridX(lvNumber g) const { return x.FromGrid(g); }
   lvNumber FromGridY(lvNumber g) const { return y.FromGrid(g); }
+  // log2 of the step in raw units (tests and benchmarks read it).
+  int ShiftX() const { return x.shift; }
+  int ShiftY() const { return y.shift; }
+  // Whether every vertex stays within 1/64 of a surface pixel of its place
+  // when GL applies the matrix: the grid's half steps, carried through the
+  // matrix's 2x2 part, stay within that on both surface axes.
+  bool HoldsDetail(const lvMatrix3& matrix) const;
 
  private:
   struct Axis {
-    int32_t min;     // raw
-    int32_t max;     // raw
-    int64_t scale;   // raw 16.16, wide
-    int64_t offset;  // raw 16.16, wide
+    int32_t min;  // raw
+    int32_t max;  // raw
+    int shift;    // the step is 2^shift raw units
     void Include(lvNumber v);
     void Fix();
     int64_t ToGrid(lvNumber v) const;
@@ -78,6 +94,19 @@ class lvFillGrid {
 void lvFinishFillStrip(lvStripTessellator* tessellator, const lvFillGrid& grid,
                        int32_t*& vertexData, int& vertexCount);
 
+// The fill grid of a list of edges (any list with Size() and elements with
+// lvVector2 p0 and p1).
+template <class EdgeList>
+lvFillGrid lvFillGridOf(const EdgeList& edges) {
+  lvFillGrid grid;
+  for (int i = 0; i < edges.Size(); ++i) {
+    grid.Include(edges[i].p0);
+    grid.Include(edges[i].p1);
+  }
+  grid.Fix();
+  return grid;
+}
+
 // Builds a fill's strip from a list of edges (any list with Size() and
 // elements with lvVector2 p0 and p1): mode 0 (non-zero) for VG_NON_ZERO,
 // 1 (even-odd) otherwise, whatever rule the rasterizer itself holds.
@@ -87,12 +116,7 @@ bool lvStripFromEdges(lvStripTessellator* tessellator, const EdgeList& edges, VG
   const int count = edges.Size();
   if (count == 0 || !tessellator)
     return false;
-  lvFillGrid grid;
-  for (int i = 0; i < count; ++i) {
-    grid.Include(edges[i].p0);
-    grid.Include(edges[i].p1);
-  }
-  grid.Fix();
+  const lvFillGrid grid = lvFillGridOf(edges);
   tessellator->Begin(fillRule == VG_NON_ZERO ? 0 : 1);
   for (int i = 0; i < count; ++i) {
     const lvVector2& a = edges[i].p0;

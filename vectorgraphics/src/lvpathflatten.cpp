@@ -8,6 +8,8 @@
 //   route      the GL route subdivides curves adaptively and gives arcs at most
 //              64 pieces; the software route cuts every curve and arc into 256
 //              pieces of equal parameter step.
+#include <math.h>
+
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvpath.h"
@@ -48,8 +50,14 @@ int PieceStartFlags(bool hasSegments) {
   return hasSegments ? LV_VERTEX_SEGMENT_START : LV_VERTEX_SEGMENT_START | LV_VERTEX_SUBPATH_START;
 }
 
+// The midpoint, its sums formed in 64 bits: coordinates of 16384 or more
+// would wrap a 32-bit sum.
+lvNumber HalfWay(lvNumber a, lvNumber b) {
+  return lvNumber::FromRaw(static_cast<int32_t>((a.RawWide() + b.RawWide()) >> 1));
+}
+
 lvVector2 Half(const lvVector2& a, const lvVector2& b) {
-  return lvVector2((a.x + b.x) >> 1, (a.y + b.y) >> 1);
+  return lvVector2(HalfWay(a.x, b.x), HalfWay(a.y, b.y));
 }
 
 // Twice the signed area of the triangle, in number arithmetic.
@@ -62,14 +70,14 @@ lvNumber DistanceFromLine(const lvVector2& p, const lvVector2& a, const lvVector
   return d < lvNumber::Zero ? d.Negate() : d;
 }
 
-// Chord length of the arc probe: squares as 64-bit products shifted back to
-// 16 fraction bits, their sum kept to 32 bits.
-lvNumber ChordLength(const lvVector2& a, const lvVector2& b) {
-  const lvNumber dx = a.x - b.x;
-  const lvNumber dy = a.y - b.y;
-  const int32_t sum = lvfixed::WrapAdd(lvfixed::Low32(lvMulWide(dx, dx) >> 16),
-                                       lvfixed::Low32(lvMulWide(dy, dy) >> 16));
-  return lvSqrt(lvNumber::FromRaw(sum));
+// The control points of a curve as the tolerance tests see them: in surface
+// units, the flattening matrix applied to each point's offset from the first
+// (the tests measure only distances, and offsets stay within the number
+// range where the points themselves may leave it).
+template <int N>
+void TestPoints(const lvMatrix3& m, const lvVector2 (&p)[N], lvVector2 (&c)[N]) {
+  for (int i = 0; i < N; ++i)
+    c[i] = lvTransformVector(m, p[i] - p[0]);
 }
 
 lvNumber TurnAngleDegrees(const lvVector2& t0, const lvVector2& t1) {
@@ -332,9 +340,9 @@ void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSeg
   ++curveDepth;
   bool split = curveDepth <= s.forcedCurveDepth;
   if (!split) {
+    const lvVector2 points[3] = {p[0], p[1], p[2]};
     lvVector2 c[3];
-    for (int i = 0; i < 3; ++i)
-      c[i] = geometryInSurfaceSpace ? p[i] : lvTransformPoint(m, p[i]);
+    TestPoints(m, points, c);
     if (p[0] == p[2] || DoubleArea(p[0], p[1], p[2]) == lvNumber::Zero) {
       const lvNumber polygon = lvSatAddNumber((c[1] - c[0]).Length(), (c[2] - c[1]).Length());
       split = polygon >= s.flatness;
@@ -374,9 +382,9 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
   ++curveDepth;
   bool split = curveDepth <= s.forcedCurveDepth;
   if (!split) {
+    const lvVector2 points[4] = {p[0], p[1], p[2], p[3]};
     lvVector2 c[4];
-    for (int i = 0; i < 4; ++i)
-      c[i] = geometryInSurfaceSpace ? p[i] : lvTransformPoint(m, p[i]);
+    TestPoints(m, points, c);
     if (p[0] == p[3] || (DoubleArea(p[0], p[1], p[2]) == lvNumber::Zero &&
                          DoubleArea(p[1], p[2], p[3]) == lvNumber::Zero)) {
       lvNumber polygon = lvNumber::Zero;
@@ -412,79 +420,68 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
 // ---------------------------------------------------------------------------
 // Arcs.
 
+// The centre construction on the unit circle, in double precision from the
+// exact 16.16 inputs: in 16.16 the unit-circle coordinates of a short chord
+// under large radii keep too few bits, their squared distance and its
+// reciprocal wrap, and near a half turn the square root of a difference of
+// nearly equal numbers magnifies every rounding into a visibly wrong
+// centre. Inputs within the number range give a centre and radii right to
+// far below a raw unit's worth of pixels.
 bool lvPath::SetupArc(lvNumber rh, lvNumber rv, lvNumber rotation, const lvVector2& origin,
                       const lvVector2& end, int command, lvVector2* centreOne, lvVector2* centreTwo,
                       lvVector2* q0Out, lvVector2* q1Out, lvMatrix3* unitToUser, bool* clockwise) {
-  rh = rh < lvNumber::Zero ? rh.Negate() : rh;
-  rv = rv < lvNumber::Zero ? rv.Negate() : rv;
-  if (rh == lvNumber::Zero || rv == lvNumber::Zero || origin == end)
+  const double kRaw = 65536.0;
+  double a = fabs(rh.RawWide() / kRaw), b = fabs(rv.RawWide() / kRaw);
+  if (a == 0 || b == 0 || origin == end)
     return false;
   const lvNumber radians = lvDegToRad(rotation);
-  const lvNumber s = lvSin(radians), c = lvCos(radians);
-  lvMatrix3 m(c * rh, (s * rv).Negate(), lvNumber::Zero, s * rh, c * rv, lvNumber::Zero,
-              lvNumber::Zero, lvNumber::Zero, lvNumber::One);
-  lvMatrix3 inverse = lvMatrixInverse(m);
-  inverse[2].Set(lvNumber::Zero, lvNumber::Zero, lvNumber::One);
-  lvVector2 q0 = lvTransformPoint(inverse, origin);
-  lvVector2 q1 = lvTransformPoint(inverse, end);
-
-  lvVector2 mid = (q0 + q1) * lvNumber::Half;
-  lvVector2 d = q0 - q1;
-  lvNumber dsq = lvDot(d, d);
-  if (dsq <= lvNumber::Zero)
+  const double c = lvCos(radians).RawWide() / kRaw, s = lvSin(radians).RawWide() / kRaw;
+  // M = [[c a, -s b], [s a, c b]] takes the unit circle to the ellipse; the
+  // end, relative to the start, in unit-circle coordinates is M^-1 (x, y).
+  const double k = c * c + s * s;
+  const double x = (end.x.RawWide() - origin.x.RawWide()) / kRaw;
+  const double y = (end.y.RawWide() - origin.y.RawWide()) / kRaw;
+  double ux = (c * x + s * y) / (a * k), uy = (c * y - s * x) / (b * k);
+  double dsq = ux * ux + uy * uy;
+  if (!(dsq > 0))
     return false;
-  lvNumber disc = lvNumber::One / dsq - lvNumber::Quarter;
-  if (disc < lvNumber::Zero) {
-    // The radii are too small to reach: grow them until the ends lie on a
-    // diameter, and invert the grown matrix in wide precision.
-    const lvNumber grow = lvSqrt(dsq) * lvNumber::Half;
-    rh *= grow;
-    rv *= grow;
-    m.Set(c * rh, (s * rv).Negate(), lvNumber::Zero, s * rh, c * rv, lvNumber::Zero, lvNumber::Zero,
-          lvNumber::Zero, lvNumber::One);
-    int64_t wide[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    lvMatrixInverse64(m, wide);
-    wide[6] = 0;
-    wide[7] = 0;
-    wide[8] = int64_t(1) << 24;
-    auto apply = [&wide](const lvVector2& p) {
-      auto term = [](int64_t e, lvNumber v) {
-        return static_cast<int64_t>(static_cast<uint64_t>(e) *
-                                    static_cast<uint64_t>(v.RawWide())) >>
-               24;
-      };
-      return lvVector2(lvNumber::FromRaw(lvfixed::Low32(term(wide[0], p.x) + term(wide[1], p.y) +
-                                                        (wide[2] >> 8))),
-                       lvNumber::FromRaw(lvfixed::Low32(term(wide[3], p.x) + term(wide[4], p.y) +
-                                                        (wide[5] >> 8))));
-    };
-    q0 = apply(origin);
-    q1 = apply(end);
-    mid = (q0 + q1) * lvNumber::Half;
-    d = q0 - q1;
-    dsq = lvDot(d, d);
-    if (dsq <= lvNumber::Zero)
-      return false;
-    disc = lvMaxNumber(lvNumber::Zero, lvNumber::One / dsq - lvNumber::Quarter);
+  double root = 0;  // sqrt(1 / dsq - 1/4)
+  if (dsq > 4) {
+    // The radii are too small to reach: grown until the ends lie on a diameter.
+    const double grow = sqrt(dsq) / 2;
+    a *= grow;
+    b *= grow;
+    ux /= grow;
+    uy /= grow;
+  } else {
+    root = sqrt((4 - dsq) / (4 * dsq));
   }
-  if (q0 == q1)
-    return false;
-  const lvVector2 w = lvPerpRight(d) * lvSqrt(disc);
-  *centreOne = mid + w;
-  *centreTwo = mid - w;
-  const lvVector2 centre =
-      (command == VG_SCWARC_TO || command == VG_LCCWARC_TO) ? *centreTwo : *centreOne;
+  // mid = q1 / 2, d = q0 - q1 = -q1, w = perpRight(d) x root.
+  const double wx = -uy * root, wy = ux * root;
+  const double oneX = ux / 2 + wx, oneY = uy / 2 + wy;
+  const double twoX = ux / 2 - wx, twoY = uy / 2 - wy;
+  const bool second = command == VG_SCWARC_TO || command == VG_LCCWARC_TO;
+  const double cx = second ? twoX : oneX, cy = second ? twoY : oneY;
   *clockwise = command == VG_SCWARC_TO || command == VG_LCWARC_TO;
-  q0 -= centre;
-  q1 -= centre;
+  *centreOne = lvVector2(lvNumber::FromDouble(oneX), lvNumber::FromDouble(oneY));
+  *centreTwo = lvVector2(lvNumber::FromDouble(twoX), lvNumber::FromDouble(twoY));
+  // The start and the end seen from the centre: unit vectors.
+  auto unit = [](double vx, double vy) {
+    const double length = sqrt(vx * vx + vy * vy);
+    return lvVector2(lvNumber::FromRaw(static_cast<int32_t>(llround(vx / length * 65536))),
+                     lvNumber::FromRaw(static_cast<int32_t>(llround(vy / length * 65536))));
+  };
+  const lvVector2 q0 = unit(-cx, -cy), q1 = unit(ux - cx, uy - cy);
   if (q0 == q1 || q0.IsZero() || q1.IsZero())
     return false;
-  const lvVector2 centreUser = lvTransformPoint(m, centre);
-  m[0][2] = centreUser.x;
-  m[1][2] = centreUser.y;
+  auto number = [](double v) { return lvSatFromWide(static_cast<int64_t>(llround(v * 65536))); };
+  // The unit-circle-to-user matrix relative to the start: M with the centre
+  // mapped by M as its translation.
+  *unitToUser = lvMatrix3(number(c * a), number(-s * b), number(c * a * cx - s * b * cy),
+                          number(s * a), number(c * b), number(s * a * cx + c * b * cy),
+                          lvNumber::Zero, lvNumber::Zero, lvNumber::One);
   *q0Out = q0;
   *q1Out = q1;
-  *unitToUser = m;
   return true;
 }
 
@@ -498,8 +495,8 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
   lvVector2 centreOne, centreTwo, q0, q1;
   lvMatrix3 mu;
   bool clockwise = false;
-  if (!SetupArc(rh, rv, rotation, lvVector2(), end - start, command, &centreOne, &centreTwo, &q0,
-                &q1, &mu, &clockwise)) {
+  if (!SetupArc(rh, rv, rotation, start, end, command, &centreOne, &centreTwo, &q0, &q1, &mu,
+                &clockwise)) {
     const lvVector2 t = lvUnitVector(end - start);
     DEBUGCHK(!t.IsZero());
     AddSegment(start, end, t, t, flags, LV_VERTEX_SEGMENT_END);
@@ -524,10 +521,8 @@ bool lvPath::FlattenArc(const lvMatrix3& matrix, const lvVector2& start, lvNumbe
       const lvNumber dt = lvNumber::One / lvNumber::FromInt(pieces);
       for (lvNumber t = dt; t < lvNumber::One; t += dt) {
         const lvVector2 point = start + lvTransformPoint(mu, sweep.At(t));
-        const lvNumber chord =
-            geometryInSurfaceSpace
-                ? ChordLength(previous, point)
-                : ChordLength(lvTransformPoint(matrix, previous), lvTransformPoint(matrix, point));
+        // In surface units, without wrapping however long the chord.
+        const lvNumber chord = lvTransformVector(matrix, point - previous).Length();
         if (pieces >= 3 && chord < tolerance) {
           --pieces;
           restart = true;

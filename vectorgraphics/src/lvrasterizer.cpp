@@ -31,6 +31,7 @@ lvRasterizer::lvRasterizer()
       textureEnvModulate(false),
       coverageOverflow(false),
       perPixelSweep(false),
+      edgeBox(lvNumberRangeBox()),
       outOfMemory(false),
       maskWeightsReady(false) {
   glMatrix.SetIdentity();
@@ -73,6 +74,22 @@ void lvRasterizer::AddPoint(const lvVector2& p) {
   strokePoints.Append(p);
   if (strokePoints.Size() == before)
     outOfMemory = true;
+}
+
+void lvRasterizer::SetEdgeBox(int width, int height) {
+  // One pixel of margin: the box's own sides stay clear of every pixel centre.
+  const int64_t one = lvNumber::One.RawWide();
+  edgeBox.minX = lvSatFromWide(-one).Raw();
+  edgeBox.minY = edgeBox.minX;
+  edgeBox.maxX = lvSatFromWide((static_cast<int64_t>(width) + 1) * one).Raw();
+  edgeBox.maxY = lvSatFromWide((static_cast<int64_t>(height) + 1) * one).Raw();
+}
+
+void lvRasterizer::AddEdgeWide(const int64_t a[2], const int64_t b[2]) {
+  lvVector2 pieces[2 * kMaxClampedPieces];
+  const int n = lvClampEdge(edgeBox, a[0], a[1], b[0], b[1], pieces);
+  for (int i = 0; i < n; ++i)
+    AddEdge(pieces[2 * i], pieces[2 * i + 1]);
 }
 
 void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {

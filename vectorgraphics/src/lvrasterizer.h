@@ -27,6 +27,7 @@
 #include "lvarray2.h"
 #include "lvcolor.h"
 #include "lvcontext.h"
+#include "lvedgeclamp.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
 #include "lvpixelpipe.h"
@@ -113,6 +114,13 @@ class lvRasterizer {
   void AddPoint(const lvVector2& p);
   // An edge from a to b. Horizontal edges reach only the GL route's raw list.
   void AddEdge(const lvVector2& a, const lvVector2& b);
+  // An edge whose ends are 64-bit raw coordinates (surface points a matrix
+  // may have carried beyond the number range): clamped into the edge box
+  // (lvedgeclamp.h), which keeps the coverage of every pixel inside the box.
+  void AddEdgeWide(const int64_t a[2], const int64_t b[2]);
+  // The edge box: the width x height target and one pixel around it. Until
+  // set, the whole number range.
+  void SetEdgeBox(int width, int height);
   // Scissoring by the union of the rectangles; empty ones add nothing, and
   // with none left nothing is drawn.
   void SetScissor(const lvArray2<lvRect>& rects);
@@ -148,6 +156,9 @@ class lvRasterizer {
   // and vertexCount, and hands both out; the caller owns a strip of more
   // than 0 vertices. With nothing collected nothing is written.
   void BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule);
+  // Whether the raw edges' fill grid keeps their detail when GL applies the
+  // matrix to the strip (lvFillGrid::HoldsDetail).
+  bool FillGridHoldsDetail(const lvMatrix3& matrix) const;
   // Draws the strip into the current EGL surface.
   void FillGL();
   // Draws the strip with the bound texture; texture coordinates
@@ -208,7 +219,8 @@ class lvRasterizer {
   // sweeping sample rows: the reference the sample sweep matches span for
   // span; off unless set.
   bool perPixelSweep;
-  bool outOfMemory;  // an edge or a strip point was lost (TakeOutOfMemory)
+  lvEdgeBox edgeBox;  // where AddEdgeWide clamps edges to
+  bool outOfMemory;   // an edge or a strip point was lost (TakeOutOfMemory)
 
  private:
   void ResetBounds();

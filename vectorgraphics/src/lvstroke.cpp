@@ -83,17 +83,20 @@ lvStrokeEmitter lvStrokeEmitter::ForPath(const lvPath& path, lvRasterizer* r, co
                          ctx->roundStepAngle);
 }
 
-lvVector2 lvStrokeEmitter::Map(const lvVector2& p) const {
-  return route == kUserStrip ? p : lvTransformPoint(matrix, p);
-}
-
 void lvStrokeEmitter::BeginPiece() {
   if (route == kSoftware)
     rasterizer->Clear();
 }
 
 void lvStrokeEmitter::Edge(const lvVector2& a, const lvVector2& b) {
-  rasterizer->AddEdge(a, b);
+  if (route == kUserStrip) {
+    rasterizer->AddEdge(a, b);
+    return;
+  }
+  int64_t wa[2], wb[2];
+  lvTransformPointWide(matrix, a, wa);
+  lvTransformPointWide(matrix, b, wb);
+  rasterizer->AddEdgeWide(wa, wb);
 }
 
 void lvStrokeEmitter::Point(const lvVector2& p) {

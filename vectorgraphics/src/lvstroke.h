@@ -79,12 +79,14 @@ class lvStrokeEmitter {
 
   bool EmitsStrip() const { return route == kUserStrip; }
   lvNumber Step() const { return step; }
-  // A user-space point as the piece's outline wants it (matrix applied on the
-  // outline routes; unchanged for strips).
-  lvVector2 Map(const lvVector2& p) const;
 
+  // Pieces give their points in user space.
   void BeginPiece();
+  // An outline edge: on the outline routes the matrix takes it to surface
+  // space in 64 bits and the rasterizer clamps it into its edge box, so
+  // that a piece reaching beyond the number range does not wrap.
   void Edge(const lvVector2& a, const lvVector2& b);
+  // A strip point, in user space as it is.
   void Point(const lvVector2& p);
   void EndPiece();
 

@@ -43,7 +43,7 @@ bool SegmentsCross(const lvVector2& a0, const lvVector2& a1, const lvVector2& b0
 }
 
 // The outline of one body sub-piece, from the previous cross-section to the
-// next one (all already mapped).
+// next one, in user space.
 void BodyOutline(lvStrokeEmitter& out, const lvVector2& p0, const lvVector2& l0,
                  const lvVector2& r0, const lvVector2& p1, const lvVector2& l1,
                  const lvVector2& r1) {
@@ -120,7 +120,7 @@ void RoundCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth)
   const int n = lvStrokeStepCount(lvNumber::OneEighty, out.Step());
   const lvVector2 dl = lvUnitVector(v.leftPoint - v.point);
   const lvVector2 dr = lvUnitVector(v.rightPoint - v.point);
-  const lvVector2 l = out.Map(v.leftPoint), r = out.Map(v.rightPoint);
+  const lvVector2 l = v.leftPoint, r = v.rightPoint;
   if (out.EmitsStrip()) {
     // A fan around L.
     out.Point(l);
@@ -133,13 +133,13 @@ void RoundCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth)
     out.Point(r);
     return;
   }
-  const lvVector2 p = out.Map(v.point);
+  const lvVector2 p = v.point;
   out.Edge(p, l);
   lvVector2 prev = l;
   // Turning clockwise from the left side sweeps through the tangent.
   for (int i = 1; i < n; ++i) {
     const lvVector2 q =
-        out.Map(v.point + lvInterpolateDirectionTurn(dl, dr, Fraction(i, n), true) * halfWidth);
+        v.point + lvInterpolateDirectionTurn(dl, dr, Fraction(i, n), true) * halfWidth;
     out.Edge(prev, q);
     prev = q;
   }
@@ -149,8 +149,8 @@ void RoundCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth)
 
 void SquareCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth) {
   const lvVector2 ahead = lvUnitVector(v.tangent) * halfWidth;
-  const lvVector2 l = out.Map(v.leftPoint), r = out.Map(v.rightPoint);
-  const lvVector2 a = out.Map(v.leftPoint + ahead), b = out.Map(v.rightPoint + ahead);
+  const lvVector2 l = v.leftPoint, r = v.rightPoint;
+  const lvVector2 a = v.leftPoint + ahead, b = v.rightPoint + ahead;
   if (out.EmitsStrip()) {
     out.Point(l);
     out.Point(l);
@@ -160,7 +160,7 @@ void SquareCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth
     out.Point(b);
     return;
   }
-  const lvVector2 p = out.Map(v.point);
+  const lvVector2 p = v.point;
   out.Edge(p, l);
   out.Edge(l, a);
   out.Edge(a, b);
@@ -170,7 +170,7 @@ void SquareCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth
 
 // The outer side of a join: where its corner piece starts and ends.
 struct JoinSide {
-  lvVector2 a, b;    // first and last outer point, mapped
+  lvVector2 a, b;    // first and last outer point
   lvVector2 tA, tB;  // tangents at a and b
   lvVector2 offset;  // the incoming segment's outer offset point, user space
   bool right;        // the right side is outer
@@ -178,11 +178,11 @@ struct JoinSide {
 
 JoinSide OuterSide(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& b) {
   JoinSide s;
-  const lvVector2 p0 = out.Map(a.point), p1 = out.Map(b.point);
+  const lvVector2 p0 = a.point, p1 = b.point;
   if (lvDot(b.leftPoint - a.leftPoint, a.tangent) > lvNumber::Zero) {
     // Turning right: the left side is outer.
-    s.a = out.Map(a.leftPoint);
-    s.b = out.Map(b.leftPoint);
+    s.a = a.leftPoint;
+    s.b = b.leftPoint;
     s.tA = a.tangent;
     s.tB = b.tangent;
     s.offset = a.leftPoint;
@@ -193,8 +193,8 @@ JoinSide OuterSide(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStroke
       out.Edge(p1, p0);
     }
   } else {
-    s.a = out.Map(b.rightPoint);
-    s.b = out.Map(a.rightPoint);
+    s.a = b.rightPoint;
+    s.b = a.rightPoint;
     s.tA = b.tangent;
     s.tB = a.tangent;
     s.offset = a.rightPoint;
@@ -236,7 +236,7 @@ void Miter(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& 
   // wrapping round to the other side.
   const lvNumber length = lvMinNumber(
       lvSatMulNumber(lvSatMulNumber(lvCos(halfTheta), ratio), halfWidth), lvNumber::Max);
-  const lvVector2 tip = out.Map(s.offset + a.tangent * length);
+  const lvVector2 tip = s.offset + a.tangent * length;
   if (!out.EmitsStrip()) {
     out.Edge(s.a, tip);
     out.Edge(tip, s.b);
@@ -262,7 +262,7 @@ void RoundJoin(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVert
     const lvNumber f = Fraction(i, n);
     const lvVector2 c = b.point * f + a.point * (lvNumber::One - f);
     const lvVector2 d = lvInterpolateDirectionTurn(s.tA, s.tB, f, true);
-    const lvVector2 q = out.Map(c + lvUnitVector(lvPerpendicular(d, s.right)) * halfWidth);
+    const lvVector2 q = c + lvUnitVector(lvPerpendicular(d, s.right)) * halfWidth;
     if (out.EmitsStrip()) {
       out.Point(q);
       out.Point(s.a);
@@ -291,16 +291,16 @@ void lvStrokeBodyPiece(lvStrokeEmitter& out, const lvStrokeVertex& from, const l
     BodyStrip(out, from, to, n, halfWidth);
     return;
   }
-  lvVector2 p0 = out.Map(from.point), l0 = out.Map(from.leftPoint), r0 = out.Map(from.rightPoint);
+  lvVector2 p0 = from.point, l0 = from.leftPoint, r0 = from.rightPoint;
   for (int i = 1; i < n; ++i) {
     const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth);
-    const lvVector2 c = out.Map(s.centre), l = out.Map(s.left), r = out.Map(s.right);
+    const lvVector2 c = s.centre, l = s.left, r = s.right;
     BodyOutline(out, p0, l0, r0, c, l, r);
     p0 = c;
     l0 = l;
     r0 = r;
   }
-  BodyOutline(out, p0, l0, r0, out.Map(to.point), out.Map(to.leftPoint), out.Map(to.rightPoint));
+  BodyOutline(out, p0, l0, r0, to.point, to.leftPoint, to.rightPoint);
 }
 
 void lvStrokeCapPiece(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber width, int capStyle) {
@@ -324,7 +324,7 @@ void lvStrokeCapPiece(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber wi
 void lvStrokeJoinPiece(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& b,
                        lvNumber width, int joinStyle, lvNumber miterLimit) {
   out.BeginPiece();
-  const lvVector2 p0 = out.Map(a.point), p1 = out.Map(b.point);
+  const lvVector2 p0 = a.point, p1 = b.point;
   const JoinSide side = OuterSide(out, a, b);
   switch (joinStyle) {
     case VG_JOIN_MITER:

@@ -1,10 +1,6 @@
 // Vectors and 3x3 matrices of lvNumber.
 #include "lvvecmat.h"
 
-using lvfixed::Low32;
-using lvfixed::WrapShl64;
-using lvfixed::WrapSub64;
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -97,19 +93,24 @@ bool ToInt64(Int128 a, int64_t* out) {
   return true;
 }
 
+// Truncating quotient n / d; false when it does not fit 64 bits. d must not
+// be zero.
+bool QuotientToInt64(Int128 n, Int128 d, int64_t* q) {
+  int64_t n64, d64;
+  if (ToInt64(n, &n64) && ToInt64(d, &d64) && !(n64 == INT64_MIN && d64 == -1)) {
+    *q = n64 / d64;
+    return true;
+  }
+  const Int128 magnitude = UnsignedQuotient(Abs(n), Abs(d));
+  return ToInt64(IsNegative(n) != IsNegative(d) ? Negate(magnitude) : magnitude, q);
+}
+
 // Truncating quotient n / d as a raw word; false when it does not fit 32 bits.
 // d must not be zero.
 bool QuotientToRaw(Int128 n, Int128 d, int32_t* raw) {
-  int64_t n64, d64;
   int64_t q;
-  if (ToInt64(n, &n64) && ToInt64(d, &d64) && !(n64 == INT64_MIN && d64 == -1)) {
-    q = n64 / d64;
-  } else {
-    const Int128 magnitude = UnsignedQuotient(Abs(n), Abs(d));
-    const Int128 signedQ = IsNegative(n) != IsNegative(d) ? Negate(magnitude) : magnitude;
-    if (!ToInt64(signedQ, &q))
-      return false;
-  }
+  if (!QuotientToInt64(n, d, &q))
+    return false;
   if (q < INT32_MIN || q > INT32_MAX)
     return false;
   *raw = static_cast<int32_t>(q);
@@ -318,6 +319,13 @@ lvVector2 lvTransformVector(const lvMatrix3& m, const lvVector2& v) {
   return lvVector2(m.At(0) * v.x + m.At(1) * v.y, m.At(3) * v.x + m.At(4) * v.y);
 }
 
+void lvTransformPointWide(const lvMatrix3& m, const lvVector2& p, int64_t out[2]) {
+  DEBUGCHK_LINE(m.IsAffine(), 285);
+  for (int row = 0; row < 2; ++row)
+    out[row] = (lvMulWide(m.At(3 * row), p.x) >> 16) + (lvMulWide(m.At(3 * row + 1), p.y) >> 16) +
+               m.At(3 * row + 2).RawWide();
+}
+
 lvNumber lvMatrixDeterminant(const lvMatrix3& m) {
   auto e = [&m](int k) { return m.At(k); };
   return e(0) * (e(4) * e(8) - e(7) * e(5)) + e(1) * (e(6) * e(5) - e(3) * e(8)) +
@@ -330,31 +338,30 @@ lvMatrix3 lvMatrixInverse(const lvMatrix3& m) {
   return inverse;
 }
 
-// 64-bit steps with 24 fraction bits; products wrap as 64-bit machine words.
+// The steps of 24 fraction bits, each formed exactly: cofactors from 64-bit
+// products of raw words shifted right by 8, the determinant and every
+// numerator in 128 bits. An entry that does not fit 64 bits fails the
+// inversion (out untouched) instead of wrapping into a wrong value.
 bool lvMatrixInverse64(const lvMatrix3& m, int64_t out[9]) {
   auto e = [&m](int k) { return Wide(m.At(k)); };
-  auto mul = [](int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+  auto cofactor = [&](int p, int q, int r, int t) {
+    return ((e(p) * e(q)) >> 8) - ((e(r) * e(t)) >> 8);
   };
-  auto cofactor = [&](int p, int q, int r, int s) {
-    return WrapSub64(mul(e(p), e(q)) >> 8, mul(e(r), e(s)) >> 8);
-  };
-  const int64_t c0 = cofactor(4, 8, 7, 5);
-  const int64_t c1 = cofactor(6, 5, 3, 8);
-  const int64_t c2 = cofactor(3, 7, 6, 4);
-  const int64_t det = lvfixed::WrapAdd64(
-      lvfixed::WrapAdd64(mul(e(0), c0) >> 16, mul(e(1), c1) >> 16), mul(e(2), c2) >> 16);
-  if (det == 0)
+  const int64_t c[3] = {cofactor(4, 8, 7, 5), cofactor(6, 5, 3, 8), cofactor(3, 7, 6, 4)};
+  Int128 det = {0, 0};
+  for (int i = 0; i < 3; ++i)
+    det = Add(det, ShiftRight(Product(e(i), c[i]), 16));
+  if (IsZero(det))
     return false;
-  auto entry = [det](int64_t cof) { return lvfixed::WrapDiv64(WrapShl64(cof, 24), det); };
-  out[0] = entry(c0);
-  out[3] = entry(c1);
-  out[6] = entry(c2);
-  out[1] = entry(cofactor(7, 2, 1, 8));
-  out[4] = entry(cofactor(0, 8, 6, 2));
-  out[7] = entry(cofactor(6, 1, 0, 7));
-  out[2] = entry(cofactor(1, 5, 4, 2));
-  out[5] = entry(cofactor(3, 2, 0, 5));
-  out[8] = entry(cofactor(0, 4, 3, 1));
+  // Row i, column j of the result from the cofactor of the transposed place.
+  const int64_t numerators[9] = {c[0], cofactor(7, 2, 1, 8), cofactor(1, 5, 4, 2),
+                                 c[1], cofactor(0, 8, 6, 2), cofactor(3, 2, 0, 5),
+                                 c[2], cofactor(6, 1, 0, 7), cofactor(0, 4, 3, 1)};
+  int64_t result[9];
+  for (int k = 0; k < 9; ++k)
+    if (!QuotientToInt64(ShiftLeft(FromInt64(numerators[k]), 24), det, &result[k]))
+      return false;
+  for (int k = 0; k < 9; ++k)
+    out[k] = result[k];
   return true;
 }

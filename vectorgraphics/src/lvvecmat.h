@@ -138,6 +138,10 @@ class lvMatrix3 {
 // Affine point and vector transforms (the matrix must be affine).
 lvVector2 lvTransformPoint(const lvMatrix3& m, const lvVector2& p);
 lvVector2 lvTransformVector(const lvMatrix3& m, const lvVector2& v);
+// lvTransformPoint kept in 64 bits: the same truncated products, summed
+// without wrapping, so points that leave the number range stay where they
+// are (raw 16.16 units in x[0], x[1]).
+void lvTransformPointWide(const lvMatrix3& m, const lvVector2& p, int64_t out[2]);
 lvNumber lvMatrixDeterminant(const lvMatrix3& m);
 // A copy of m inverted by Invert; the unchanged copy when Invert fails.
 lvMatrix3 lvMatrixInverse(const lvMatrix3& m);

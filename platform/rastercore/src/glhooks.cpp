@@ -320,6 +320,89 @@ class D3DColourOrder {
   void* pointer_ = nullptr;
 };
 
+// Mesa's fetch of GL_FIXED vertex positions keeps about 16 significant bits of each value:
+// a vertex thousands of units from the origin, brought onto the surface by the modelview
+// matrix, lands tenths of a pixel away (2048 units off, a hundredth). For one draw a
+// fixed-point position array holding such values is handed to GL as floats (24 bits), and
+// the application's array is back afterwards; other arrays go to Mesa as they are.
+class FloatPositions {
+ public:
+  template <typename VertexCount>
+  explicit FloatPositions(VertexCount vertexCountOf) {
+    const MesaGl& gl = mesaGl();
+    if (!gl.glIsEnabled(GL_VERTEX_ARRAY))
+      return;
+    GLint type = 0;
+    gl.glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+    if (type != GL_FIXED)
+      return;
+    const GLsizei vertexCount = vertexCountOf();
+    if (vertexCount <= 0)
+      return;
+    gl.glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size_);
+    gl.glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride_);
+    gl.glGetIntegerv(GL_VERTEX_ARRAY_BUFFER_BINDING, &positionBuffer_);
+    gl.glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer_);
+    if (size_ < 2 || size_ > 4)
+      return;
+    const size_t components = static_cast<size_t>(size_);
+    const size_t step = stride_ > 0 ? static_cast<size_t>(stride_) : 4 * components;
+    const size_t count = static_cast<size_t>(vertexCount);
+    const uint8_t* from =
+        arrayBytes(positionBuffer_, pointer_, (count - 1) * step + 4 * components);
+    if (!from)
+      return;
+    if (!holdsFarValues(from, count, step, components))
+      return;
+    floats_ = static_cast<GLfloat*>(malloc(count * components * sizeof(GLfloat)));
+    if (!floats_)
+      return;
+    for (size_t i = 0; i < count; ++i)
+      for (size_t k = 0; k < components; ++k)
+        floats_[i * components + k] = static_cast<GLfloat>(word(from, i * step + 4 * k) / 65536.0);
+    gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glVertexPointer(size_, GL_FLOAT, 0, floats_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
+  }
+  ~FloatPositions() {
+    if (!floats_)
+      return;
+    const MesaGl& gl = mesaGl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(positionBuffer_));
+    gl.glVertexPointer(size_, GL_FIXED, stride_, pointer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
+    free(floats_);
+  }
+  FloatPositions(const FloatPositions&) = delete;
+  FloatPositions& operator=(const FloatPositions&) = delete;
+
+ private:
+  static int32_t word(const uint8_t* bytes, size_t offset) {
+    int32_t w;
+    memcpy(&w, bytes + offset, 4);
+    return w;
+  }
+  // Whether a value lies 2048 units or more from the origin.
+  static bool holdsFarValues(const uint8_t* from, size_t count, size_t step, size_t components) {
+    const int32_t far = int32_t(1) << 27;
+    for (size_t i = 0; i < count; ++i)
+      for (size_t k = 0; k < components; ++k) {
+        const int32_t w = word(from, i * step + 4 * k);
+        if (w >= far || w <= -far)
+          return true;
+      }
+    return false;
+  }
+
+  GLfloat* floats_ = nullptr;
+  GLint size_ = 0;
+  GLint stride_ = 0;
+  GLint positionBuffer_ = 0;
+  GLint arrayBuffer_ = 0;
+  void* pointer_ = nullptr;
+};
+
 }  // namespace
 
 extern "C" {
@@ -327,12 +410,14 @@ extern "C" {
 void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   syncPendingStorage();
   const D3DColourOrder colours([&] { return first >= 0 && count > 0 ? first + count : 0; });
+  const FloatPositions positions([&] { return first >= 0 && count > 0 ? first + count : 0; });
   forwardGl("glDrawArrays", mesaGl().glDrawArrays, mode, first, count);
 }
 
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
   syncPendingStorage();
   const D3DColourOrder colours([&] { return vertexCountOfIndices(count, type, indices); });
+  const FloatPositions positions([&] { return vertexCountOfIndices(count, type, indices); });
   forwardGl("glDrawElements", mesaGl().glDrawElements, mode, count, type, indices);
 }
 
