@@ -17,7 +17,7 @@ const int kKeptElements = 4096;
 // then search the tree for the rest of the group.
 const int kOrderedFrom = 24;
 
-int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
+inline int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
@@ -33,6 +33,7 @@ lvSweepStatus::lvSweepStatus()
       output(NULL),
       ordered(false),
       lineEdges(0),
+      hint(kHead),
       searches(kSearchesAdaptive),
       failed(false) {
   Reset(1);
@@ -53,12 +54,8 @@ void lvSweepStatus::Reset(int newMode) {
   order.Reset(kKeptElements);
   ordered = searches == kSearchesIndexed;
   lineEdges = 0;
+  hint = kHead;
   failed = edges.Size() != 2 || !order.Grow(2);
-}
-
-int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
-  const lvActiveEdge& e = edges[edge];
-  return Orient(e.p, e.q, point);
 }
 
 int lvSweepStatus::NewEdge() {
@@ -279,7 +276,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
       if (s[k].farPoint == nearest)
         continue;
       lvEdgeEnd rest = {s[k].farPoint, s[k].winding, -1};
-      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1))
+      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1, ends))
         return false;
       s = starts.Data();
     }
@@ -316,9 +313,25 @@ int lvSweepStatus::LocateLinear(const lvSweepPoint& point, int* lastBoundary) co
   return above;
 }
 
+// The last edge above the point, walking from the edge next to the last
+// event: events in a row are often close on the line.
+int lvSweepStatus::LocateFromHint(const lvSweepPoint& point) const {
+  int above = hint;
+  if (above != kHead && Side(above, point) >= 0) {
+    // The point is on or above the hint: walk up.
+    do {
+      above = edges[above].prev;
+    } while (above != kHead && Side(above, point) >= 0);
+    return above;
+  }
+  for (int e = edges[above].next; e != kTail && Side(e, point) < 0; e = edges[e].next)
+    above = e;
+  return above;
+}
+
 // The same through the tree: the edges above the point come first in the
 // line's order, so a descent by the side test finds the last of them.
-int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
+int lvSweepStatus::Locate(const lvSweepPoint& point) const {
   int above = kHead;
   for (int n = order.Root(); n >= 0;) {
     if (Side(n, point) < 0) {
@@ -328,9 +341,20 @@ int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
       n = order.Left(n);
     }
   }
-  if (above != kHead)
-    *lastBoundary = order.LastBoundaryAtOrAbove(above);
   return above;
+}
+
+// The last boundary at or above the edge `above` (-1 when none).
+int lvSweepStatus::LastBoundaryAbove(int above) const {
+  if (above == kHead)
+    return -1;
+  if (ordered)
+    return order.LastBoundaryAtOrAbove(above);
+  for (int e = above; e != kHead; e = edges[e].prev) {
+    if (IsBoundary(edges[e].state))
+      return e;
+  }
+  return -1;
 }
 
 // Puts every edge on the line into the tree, which from now on follows it.
@@ -359,10 +383,17 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   const lvSweepPoint p = event.point;
 
   // Locate the point: edges above it, then the run of edges through it.
+  // The plain walk notes the last boundary above the point on the way; the
+  // others find it when it is needed.
   int lastBoundary = -1;
   if (!ordered && searches == kSearchesAdaptive && lineEdges > kOrderedFrom)
     IndexLine();
-  int above = ordered ? Locate(p, &lastBoundary) : LocateLinear(p, &lastBoundary);
+  int above;
+  if (searches == kSearchesLinear)
+    above = LocateLinear(p, &lastBoundary);
+  else
+    above = ordered ? Locate(p) : LocateFromHint(p);
+  hint = above;
   int e = edges[above].next;
   touching.Clear();
   while (e != kTail && Side(e, p) == 0) {
@@ -448,6 +479,8 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   if (k == 0 && topOpen) {
     if (m == 0)
       return true;  // a point inside filled area
+    if (searches != kSearchesLinear)
+      lastBoundary = LastBoundaryAbove(above);
     if (lastBoundary < 0 || edges[lastBoundary].state != 1 || edges[lastBoundary].region < 0)
       return false;
     upperRegion = edges[lastBoundary].region;
