@@ -118,8 +118,9 @@ class lvRasterizer {
   // may have carried beyond the number range): clamped into the edge box
   // (lvedgeclamp.h), which keeps the coverage of every pixel inside the box.
   void AddEdgeWide(const int64_t a[2], const int64_t b[2]);
-  // The edge box: the width x height target and one pixel around it. Until
-  // set, the whole number range.
+  // The edge box: the width x height target, or with scissoring the part of
+  // it the rectangles' bounds hold, and one pixel around it. Until set, the
+  // whole number range.
   void SetEdgeBox(int width, int height);
   // Scissoring by the union of the rectangles; empty ones add nothing, and
   // with none left nothing is drawn.
@@ -220,9 +221,13 @@ class lvRasterizer {
   // span; off unless set.
   bool perPixelSweep;
   lvEdgeBox edgeBox;  // where AddEdgeWide clamps edges to
-  bool outOfMemory;   // an edge or a strip point was lost (TakeOutOfMemory)
+  int edgeBoxWidth;   // the target of SetEdgeBox, -1 until set
+  int edgeBoxHeight;
+  int64_t scissorBounds[4];  // x0, y0, x1, y1 of the scissor rectangles with area
+  bool outOfMemory;          // an edge or a strip point was lost (TakeOutOfMemory)
 
  private:
+  void UpdateEdgeBox();
   void ResetBounds();
   void GrowBounds(const lvVector2& p);
   void SetPattern(const lvRasterSample* table, int count, lvNumber radius);

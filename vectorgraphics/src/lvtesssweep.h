@@ -97,13 +97,16 @@ class lvTessList {
   int used;
 };
 
+// The storage doubles, so that a long list is moved only a few times.
 template <class T>
 bool lvTessList<T>::AppendGrowing(const T& value) {
-  int before = items.Size();
-  items.Append(value);
-  if (items.Size() != before + 1)
+  const int64_t grown = items.Size() < 8 ? 8 : 2 * static_cast<int64_t>(items.Size());
+  if (grown > INT32_MAX / 4)
     return false;
-  ++used;
+  items.resize(static_cast<int>(grown));
+  if (items.Size() != grown)
+    return false;
+  items.Data()[used++] = value;
   return true;
 }
 
