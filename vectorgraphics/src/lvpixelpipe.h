@@ -102,6 +102,10 @@ class lvPixelPipe {
   // Gradient parameter g and footprint f (the change of g per pixel step) of
   // the current paint at surface point (x, y).
   void LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const;
+  // The linear gradient's parameter as a plane over the (affine)
+  // surface-to-paint matrix: g = a x + b y + c, 64-bit 16.16 coefficients.
+  // False when the end points coincide.
+  bool LinearGradientPlane(int64_t* a, int64_t* b, int64_t* c) const;
   void RadialGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const;
   // The current paint's ramp colour at g, box-filtered over a width of f
   // (flags 3 when the ramp is premultiplied, else 1).
