@@ -151,8 +151,14 @@ uint32_t CopySurfaceRect(RenderSurface* source, const PresentRect& sourceRect,
   const uint32_t destinationBytes = BytesPerPixel(destination->Format());
   const size_t rowBytes = static_cast<size_t>(width) *
                           (sourceBytes < destinationBytes ? sourceBytes : destinationBytes);
-  for (int32_t y = 0; y < rows; ++y)
-    memcpy(to.Pixels() + y * to.Pitch(), from.Pixels() + y * from.Pitch(), rowBytes);
+  // Two surfaces may show the same pixels (the primary and the back buffer both lock the
+  // window's buffer): rows then move as one block would, the lower ones first when the
+  // destination lies after the source.
+  const bool upwards = to.Pixels() > from.Pixels();
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t y = upwards ? rows - 1 - i : i;
+    memmove(to.Pixels() + y * to.Pitch(), from.Pixels() + y * from.Pitch(), rowBytes);
+  }
   return 0;
 }
 

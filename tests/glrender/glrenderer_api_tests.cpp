@@ -1,6 +1,8 @@
 // The GL renderer's frame seen from outside: scissoring and the single touch
 // of translucent shapes, drawn with vg calls on a configuration-4 pbuffer and
 // read back with vgReadPixels.
+#include <random>
+
 #include "glapitest.h"
 
 using namespace glapitest;
@@ -81,6 +83,74 @@ TEST_F(GLRendererApi, TranslucentStrokesBlendOnce) {
         EXPECT_EQ(At(px, 16, 84), once);
         EXPECT_GT(touched, 800);
       }
+}
+
+// Shapes built on the surface in surface coordinates (a fill blended on the
+// CPU under DARKEN, a fill too wide for the grid at its scale, a stroke under
+// DARKEN) have their edges pressed onto the bounds of the scissor
+// rectangles: each rectangle still gets the pixels the unscissored shape
+// gives it, and nothing else changes. Two rectangles far apart, an empty
+// one, and polygons reaching far beyond the surface under both fill rules.
+TEST_F(GLRendererApi, ScissoredSurfaceGeometryKeepsTheRectanglesPixels) {
+  struct Case {
+    const char* name;
+    VGBlendMode blend;
+    float reach;  // the polygon's points lie within this of the surface
+    VGbitfield modes;
+  };
+  const Case cases[] = {
+      {"darken fill", VG_BLEND_DARKEN, 300, VG_FILL_PATH},
+      {"wide fill", VG_BLEND_SRC_OVER, 30000, VG_FILL_PATH},
+      {"darken stroke", VG_BLEND_DARKEN, 300, VG_STROKE_PATH},
+  };
+  const std::vector<VGint> rects = {4, 4, 12, 10, 40, 44, 20, 16, 30, 0, 0, 64};
+  auto inside = [&](int x, int y) {
+    for (size_t i = 0; i + 3 < rects.size(); i += 4) {
+      if (x >= rects[i] && x < rects[i] + rects[i + 2] && y >= rects[i + 1] &&
+          y < rects[i + 1] + rects[i + 3])
+        return true;
+    }
+    return false;
+  };
+  std::mt19937 rng(64);
+  for (const Case& c : cases) {
+    for (VGFillRule rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+      SCOPED_TRACE(testing::Message() << c.name << " rule " << rule);
+      Open(64, 64, 1, 1, 1);
+      ColorPaint(1, 0, 0, 1);
+      vgSeti(VG_BLEND_MODE, c.blend);
+      vgSeti(VG_FILL_RULE, rule);
+      vgSetf(VG_STROKE_LINE_WIDTH, 6);
+      // Every other point on the surface, the others anywhere within reach.
+      std::vector<VGfloat> xy;
+      std::uniform_real_distribution<float> near(4, 60), far(-c.reach, 64 + c.reach);
+      for (int i = 0; i < 16; ++i) {
+        const bool onSurface = i % 2 == 0;
+        xy.push_back(onSurface ? near(rng) : far(rng));
+        xy.push_back(onSurface ? near(rng) : far(rng));
+      }
+      VGPath p = NewPath();
+      vguPolygon(p, xy.data(), static_cast<VGint>(xy.size() / 2), VG_TRUE);
+      vgDrawPath(p, c.modes);
+      const std::vector<uint16_t> whole = Read();
+      Clear(1, 1, 1);
+      vgSeti(VG_SCISSORING, VG_TRUE);
+      vgSetiv(VG_SCISSOR_RECTS, static_cast<VGint>(rects.size()), rects.data());
+      vgDrawPath(p, c.modes);
+      const std::vector<uint16_t> scissored = Read();
+      vgSeti(VG_SCISSORING, VG_FALSE);
+      int changed = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const uint16_t want = inside(x, y) ? At(whole, x, y) : 0xFFFF;
+          ASSERT_EQ(At(scissored, x, y), want) << x << "," << y;
+          changed += inside(x, y) && want != 0xFFFF;
+        }
+      // The shape reaches into the rectangles.
+      EXPECT_GT(changed, 20);
+      DestroyObjects();
+    }
+  }
 }
 
 }  // namespace

@@ -19,31 +19,37 @@ class BlitTest : public DriverTest {
     return NewSurface(PD_RESOURCE_TEXTURE, format, 0, width, height);
   }
 
-  // Reads the 32-bit pixels of row 0 of an A8R8G8B8 surface.
-  static std::vector<uint32_t> Row(PdHandle surface, int width, int row = 0) {
+  static PdLockSurfaceBlock LockRect(PdHandle surface, intptr_t left, intptr_t top, intptr_t right,
+                                     intptr_t bottom) {
     PdLockSurfaceBlock lock;
     memset(&lock, 0, sizeof lock);
     lock.resource = surface;
-    lock.area.rect = {0, row, width, row + 1};
+    lock.area.rect = {left, top, right, bottom};
     table.lockSurface(&lock);
+    return lock;
+  }
+
+  static void UnlockSurface(PdHandle surface) {
+    PdResourceBlock unlock = {surface, E_FAIL};
+    table.unlockSurface(&unlock);
+  }
+
+  // Reads the 32-bit pixels of row 0 of an A8R8G8B8 surface.
+  static std::vector<uint32_t> Row(PdHandle surface, int width, int row = 0) {
+    PdLockSurfaceBlock lock = LockRect(surface, 0, row, width, row + 1);
     std::vector<uint32_t> pixels(width);
     if (lock.result == S_OK)
       memcpy(pixels.data(), lock.pointer, 4 * width);
-    PdResourceBlock unlock = {surface, E_FAIL};
-    table.unlockSurface(&unlock);
+    UnlockSurface(surface);
     return pixels;
   }
 
   static void WriteRow(PdHandle surface, const std::vector<uint32_t>& pixels, int row = 0) {
-    PdLockSurfaceBlock lock;
-    memset(&lock, 0, sizeof lock);
-    lock.resource = surface;
-    lock.area.rect = {0, row, static_cast<intptr_t>(pixels.size()), row + 1};
-    table.lockSurface(&lock);
+    PdLockSurfaceBlock lock =
+        LockRect(surface, 0, row, static_cast<intptr_t>(pixels.size()), row + 1);
     ASSERT_EQ(lock.result, S_OK);
     memcpy(lock.pointer, pixels.data(), 4 * pixels.size());
-    PdResourceBlock unlock = {surface, E_FAIL};
-    table.unlockSurface(&unlock);
+    UnlockSurface(surface);
   }
 
   static CommandBuffer& ClearRecord(CommandBuffer& c, uint32_t flags, uint32_t color,
@@ -277,21 +283,56 @@ TEST_F(BlitTest, CopyRectsClipsAndCopiesWithoutConversion) {
   CommandBuffer intoNarrow;
   intoNarrow.Record(3, 1).Handle(source).Rect(0, 0, 4, 2).Handle(narrow).U32(0).U32(0);
   EXPECT_EQ(Run(intoNarrow), S_OK);
-  PdLockSurfaceBlock lock;
-  memset(&lock, 0, sizeof lock);
-  lock.resource = narrow;
-  lock.area.rect = {0, 0, 2, 1};
-  table.lockSurface(&lock);
+  PdLockSurfaceBlock lock = LockRect(narrow, 0, 0, 2, 1);
   ASSERT_EQ(lock.result, S_OK);
   uint16_t copied[2];
   memcpy(copied, lock.pointer, sizeof copied);
-  PdResourceBlock unlock = {narrow, E_FAIL};
-  table.unlockSurface(&unlock);
+  UnlockSurface(narrow);
   EXPECT_EQ(copied[0], 10) << "the first source pixel's low half";
   EXPECT_EQ(copied[1], 0);
   Destroy(narrow);
   Destroy(source);
   Destroy(target);
+}
+
+// The primary and the back buffer both show the window's buffer here, so a copy from
+// one to the other moves pixels within the same rows: it comes out as a move of the
+// whole block, whichever way the rectangles overlap.
+TEST_F(BlitTest, CopiesBetweenSurfacesShowingTheSamePixelsMoveTheBlock) {
+  PdHandle primary = NewSurface(PD_RESOURCE_PRIMARY, 0, 0, 0, 0);
+  ASSERT_NE(primary, nullptr);
+  // Rows 0-31 of the back buffer, from the top: row y holds the colour y * 0x0841.
+  auto rowColour = [](int y) { return static_cast<uint16_t>(y * 0x0841); };
+  auto paint = [&] {
+    PdLockSurfaceBlock lock = LockRect(back, 0, 0, 64, 32);
+    ASSERT_EQ(lock.result, S_OK);
+    for (int y = 0; y < 32; ++y) {
+      const uint16_t colour = rowColour(y);
+      for (int x = 0; x < 64; ++x)
+        memcpy(static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize + 2 * x, &colour, 2);
+    }
+    UnlockSurface(back);
+  };
+  const struct {
+    PdHandle from, to;
+    int32_t sourceTop, destinationTop;
+  } cases[] = {{back, primary, 0, 8}, {primary, back, 8, 0}, {back, primary, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceTop << " to " << c.destinationTop);
+    paint();
+    CommandBuffer copy;
+    copy.Record(3, 1).Handle(c.from).Rect(0, c.sourceTop, 64, c.sourceTop + 16).Handle(c.to);
+    copy.U32(0).U32(c.destinationTop);
+    ASSERT_EQ(Run(copy), S_OK);
+    std::vector<uint16_t> rows(64 * 32);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    glReadPixels(0, 0, 64, 32, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rows.data());  // bottom row first
+    for (int y = 0; y < 32; ++y) {
+      const bool moved = y >= c.destinationTop && y < c.destinationTop + 16;
+      const int want = moved ? y - c.destinationTop + c.sourceTop : y;
+      EXPECT_EQ(rows[(31 - y) * 64 + 10], rowColour(want)) << "row " << y;
+    }
+  }
 }
 
 TEST_F(BlitTest, ColourFillOnlyOnSurfaces) {

@@ -462,6 +462,35 @@ TEST(TessellatorPredicates, OrientationIsExactAroundTheDoubleLimit) {
   }
 }
 
+// Snapping to a group's grid: values on the grid stay put (power-of-two
+// steps as well as the reduced steps of retries), values between grid points
+// go to the nearer one and halves away from zero.
+TEST(TessellatorSnap, GridValuesStayAndOthersRoundToTheNearest) {
+  const int32_t steps[] = {0x8000, 0x2000, 0x8000 - 3276, 0x2000 - 327, 0x2000 - 5 * 327};
+  std::mt19937 rng(31);
+  for (int32_t step : steps) {
+    const int64_t most = int64_t(INT32_MAX) / step;
+    for (int run = 0; run < 2000; ++run) {
+      int64_t k = int64_t(rng() % uint64_t(2 * most + 1)) - most;
+      if (run < 4)
+        k = run % 2 ? most : -most;
+      const lvNumber on = lvNumber::FromRaw(int32_t(k * step));
+      ASSERT_EQ(lvTessSnap(on, lvNumber::FromRaw(step)).Raw(), on.Raw()) << step << " " << k;
+      // Away from the limits of the range: a quarter step off and a half.
+      if (k > 1000 || k < -1000)
+        continue;
+      const int64_t quarter = step / 4, half = step / 2;
+      const lvNumber near = lvNumber::FromRaw(int32_t(k * step + quarter));
+      EXPECT_EQ(lvTessSnap(near, lvNumber::FromRaw(step)).Raw(), k * step) << step << " " << k;
+      if (step % 2 == 0) {
+        const int64_t away = k >= 0 ? (k + 1) * step : k * step;
+        const lvNumber middle = lvNumber::FromRaw(int32_t(k * step + half));
+        EXPECT_EQ(lvTessSnap(middle, lvNumber::FromRaw(step)).Raw(), away) << step << " " << k;
+      }
+    }
+  }
+}
+
 // A fraction num / den with den > 0.
 struct Fraction {
   int64_t num, den;

@@ -1,6 +1,7 @@
 // lvRasterizer: construction, edge and point collection, scissor edges, the
 // operation set-up and the choice of route. The sample tables live in
-// lvrastersamples.cpp, the software sweep in lvrastersweep.cpp.
+// lvrastersamples.cpp, the software sweeps in lvrastersweep.cpp (per pixel,
+// and the pixel write) and lvrastersamplesweep.cpp (by sample rows).
 #include "lvrasterizer.h"
 
 #include <VG/openvg.h>
@@ -31,7 +32,12 @@ lvRasterizer::lvRasterizer()
       coverageOverflow(false),
       perPixelSweep(false),
       edgeBox(lvNumberRangeBox()),
-      outOfMemory(false) {
+      edgeBoxWidth(-1),
+      edgeBoxHeight(-1),
+      outOfMemory(false),
+      maskWeightsReady(false) {
+  scissorBounds[0] = scissorBounds[1] = 0;
+  scissorBounds[2] = scissorBounds[3] = -1;
   glMatrix.SetIdentity();
   ResetBounds();
 }
@@ -75,12 +81,35 @@ void lvRasterizer::AddPoint(const lvVector2& p) {
 }
 
 void lvRasterizer::SetEdgeBox(int width, int height) {
+  edgeBoxWidth = width;
+  edgeBoxHeight = height;
+  UpdateEdgeBox();
+}
+
+// Only the pixels the scissor rectangles hold are drawn, so edges beyond
+// their bounds are pressed onto those too. With no pixel left to draw the
+// box stays the target's.
+void lvRasterizer::UpdateEdgeBox() {
+  if (edgeBoxWidth < 0)
+    return;
+  int64_t x0 = 0, y0 = 0, x1 = edgeBoxWidth, y1 = edgeBoxHeight;
+  if (scissoring) {
+    x0 = scissorBounds[0] > x0 ? scissorBounds[0] : x0;
+    y0 = scissorBounds[1] > y0 ? scissorBounds[1] : y0;
+    x1 = scissorBounds[2] < x1 ? scissorBounds[2] : x1;
+    y1 = scissorBounds[3] < y1 ? scissorBounds[3] : y1;
+    if (x0 >= x1 || y0 >= y1) {
+      x0 = y0 = 0;
+      x1 = edgeBoxWidth;
+      y1 = edgeBoxHeight;
+    }
+  }
   // One pixel of margin: the box's own sides stay clear of every pixel centre.
   const int64_t one = lvNumber::One.RawWide();
-  edgeBox.minX = lvSatFromWide(-one).Raw();
-  edgeBox.minY = edgeBox.minX;
-  edgeBox.maxX = lvSatFromWide((static_cast<int64_t>(width) + 1) * one).Raw();
-  edgeBox.maxY = lvSatFromWide((static_cast<int64_t>(height) + 1) * one).Raw();
+  edgeBox.minX = lvSatFromWide((x0 - 1) * one).Raw();
+  edgeBox.minY = lvSatFromWide((y0 - 1) * one).Raw();
+  edgeBox.maxX = lvSatFromWide((x1 + 1) * one).Raw();
+  edgeBox.maxY = lvSatFromWide((y1 + 1) * one).Raw();
 }
 
 void lvRasterizer::AddEdgeWide(const int64_t a[2], const int64_t b[2]) {
@@ -126,8 +155,20 @@ void lvRasterizer::AddEdge(const lvVector2& a, const lvVector2& b) {
 void lvRasterizer::SetScissor(const lvArray2<lvRect>& rects) {
   scissoring = true;
   scissorEdges.Clear();
-  for (int i = 0; i < rects.Size(); ++i)
+  scissorBounds[0] = scissorBounds[1] = INT64_MAX;
+  scissorBounds[2] = scissorBounds[3] = INT64_MIN;
+  for (int i = 0; i < rects.Size(); ++i) {
     lvAppendScissorEdges(scissorEdges, rects[i]);
+    const lvRect& r = rects[i];
+    if (r.IsEmpty())
+      continue;
+    const int64_t x = r.x, y = r.y;
+    scissorBounds[0] = x < scissorBounds[0] ? x : scissorBounds[0];
+    scissorBounds[1] = y < scissorBounds[1] ? y : scissorBounds[1];
+    scissorBounds[2] = x + r.width > scissorBounds[2] ? x + r.width : scissorBounds[2];
+    scissorBounds[3] = y + r.height > scissorBounds[3] ? y + r.height : scissorBounds[3];
+  }
+  UpdateEdgeBox();
 }
 
 void lvRasterizer::Setup(int x, int y, int width, int height, int rule, lvPixelPipe* pixelPipe,

@@ -71,6 +71,10 @@ lvNumber lvTessSnap(lvNumber value, lvNumber step) {
   int64_t stepRaw = step.RawWide();
   if (stepRaw <= 0)
     return value;
+  // A value on a power-of-two grid stays put (as the rounding below would
+  // leave it), without the division.
+  if ((stepRaw & (stepRaw - 1)) == 0 && (value.RawWide() & (stepRaw - 1)) == 0)
+    return value;
   // The quotient is kept in 64 bits so that small steps cannot wrap it.
   int64_t q = (value.RawWide() * 65536) / stepRaw;
   double n;
@@ -186,10 +190,12 @@ void lvTessellator::AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 void lvTessellator::EndContour() {
   int count = points.Size();
   int orientation = lvTessContourOrientation(points.Data(), count);
+  // The contour takes the points' storage; the next contour starts with
+  // room for as many.
   lvTessVertexList contour;
-  contour.Append(points.Data(), count);
-  if (contour.Size() != count)
-    outOfMemory = true;
+  contour.Swap(points);
+  if (count > 0)
+    points.SetCapacity(count + 2);
   for (int i = 0; i < contour.Size(); ++i) {
     contour[i].contour = contourCounter;
     contour[i].orientation = orientation;
@@ -215,13 +221,14 @@ void lvTessellator::EndContour() {
     if (mode == 0)
       CloseWithNestedRule(contour);
     int before = contours.Size();
-    contours.Append(contour);
-    if (contours.Size() != before + 1 || contours[before].Size() != contour.Size())
+    contours.Append(lvTessVertexList());
+    if (contours.Size() == before + 1)
+      contours[before].Swap(contour);
+    else
       outOfMemory = true;
     int none = -1;
     enclosedBy.Append(none);
   }
-  points.Clear();
   ++contourCounter;
 }
 
@@ -311,6 +318,12 @@ void lvTessellator::Finish() {
   if (mode == 0)
     DropEnclosedRectangles();
   if (mode == 1 || contours.Size() < 3) {
+    // Room for all of them at once.
+    int64_t total = 0;
+    for (int c = 0; c < contours.Size(); ++c)
+      total += contours[c].Size();
+    if (total > points.Capacity() && total < INT32_MAX / 2)
+      points.SetCapacity(static_cast<int>(total));
     for (int c = 0; c < contours.Size(); ++c)
       AppendContour(contours[c]);
     TessellateGroup();

@@ -11,14 +11,16 @@ namespace {
 
 const int kLeafPixels = 8;
 
+template <class Entry>
 struct ByX {
-  bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  bool operator()(const Entry& a, const Entry& b) const {
+    return a.point.x < b.point.x || (a.point.x == b.point.x && a.point.y < b.point.y);
   }
 };
+template <class Entry>
 struct ByY {
-  bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const {
-    return a.y < b.y || (a.y == b.y && a.x < b.x);
+  bool operator()(const Entry& a, const Entry& b) const {
+    return a.point.y < b.point.y || (a.point.y == b.point.y && a.point.x < b.point.x);
   }
 };
 
@@ -32,19 +34,22 @@ bool lvTouchesBox(const lvSweepPoint& p, const lvSweepPoint& q, int64_t x0, int6
     return false;
   if (std::max(py, qy) < y0 || std::min(py, qy) > y1)
     return false;
-  // Inside the boxes' overlap the segment's line misses the box only when
-  // all four corners lie on one side of it. Far from the line that is plain
-  // in double precision: the line's value at the centre exceeds its change
-  // to any corner by much more than the rounding of either.
+  // Inside the boxes' overlap the segment touches the box unless all four
+  // corners lie on one side of its line: unless the line's value at the
+  // centre exceeds its change to any corner ("reach"). Far from that limit
+  // double precision decides, the rounding of either being much smaller
+  // than the slack; near it the corners are tested exactly.
   double dx = static_cast<double>(qx - px), dy = static_cast<double>(qy - py);
   double cx = 0.5 * static_cast<double>(x0 + x1) - static_cast<double>(px);
   double cy = 0.5 * static_cast<double>(y0 + y1) - static_cast<double>(py);
-  double centre = dx * cy - dy * cx;
+  double centre = fabs(dx * cy - dy * cx);
   double reach =
       0.5 * (fabs(dx) * static_cast<double>(y1 - y0) + fabs(dy) * static_cast<double>(x1 - x0));
   double slack = 1e-12 * (fabs(dx * cy) + fabs(dy * cx) + reach) + 4.0;
-  if (fabs(centre) > reach + slack)
+  if (centre > reach + slack)
     return false;
+  if (centre < reach - slack)
+    return true;
   int s0 = lvOrient(px, py, qx, qy, x0, y0);
   int s1 = lvOrient(px, py, qx, qy, x1, y0);
   int s2 = lvOrient(px, py, qx, qy, x0, y1);
@@ -58,6 +63,8 @@ bool lvTouchesBox(const lvSweepPoint& p, const lvSweepPoint& q, int64_t x0, int6
 
 // Computed on doubled coordinates so that the cell borders are integers.
 bool lvTouchesCell(const lvSweepPoint& p, const lvSweepPoint& q, const lvSweepPoint& c) {
+  if (c == p || c == q)
+    return true;  // an end point is its cell's centre
   int64_t x0 = 2 * static_cast<int64_t>(c.x) - 1;
   int64_t y0 = 2 * static_cast<int64_t>(c.y) - 1;
   return lvTouchesBox(p, q, x0, y0, x0 + 2, y0 + 2);
@@ -71,13 +78,14 @@ void lvHotPixelIndex::Release(int keep) {
 
 // Makes the node of pixels [first, end) and its subtree; returns its number.
 int lvHotPixelIndex::BuildNode(int first, int end) {
-  lvSweepPoint* v = points.Data();
-  Node node = {first, end, -1, -1, v[first].x, v[first].y, v[first].x, v[first].y};
+  Entry* v = points.Data();
+  const lvSweepPoint& f = v[first].point;
+  Node node = {first, end, -1, -1, f.x, f.y, f.x, f.y};
   for (int i = first + 1; i < end; ++i) {
-    node.minX = std::min(node.minX, v[i].x);
-    node.maxX = std::max(node.maxX, v[i].x);
-    node.minY = std::min(node.minY, v[i].y);
-    node.maxY = std::max(node.maxY, v[i].y);
+    node.minX = std::min(node.minX, v[i].point.x);
+    node.maxX = std::max(node.maxX, v[i].point.x);
+    node.minY = std::min(node.minY, v[i].point.y);
+    node.maxY = std::max(node.maxY, v[i].point.y);
   }
   if (!nodes.Append(node)) {
     failed = true;
@@ -90,9 +98,9 @@ int lvHotPixelIndex::BuildNode(int first, int end) {
   const int64_t width = static_cast<int64_t>(node.maxX) - node.minX;
   const int64_t height = static_cast<int64_t>(node.maxY) - node.minY;
   if (width >= height)
-    std::nth_element(v + first, v + mid, v + end, ByX());
+    std::nth_element(v + first, v + mid, v + end, ByX<Entry>());
   else
-    std::nth_element(v + first, v + mid, v + end, ByY());
+    std::nth_element(v + first, v + mid, v + end, ByY<Entry>());
   const int left = BuildNode(first, mid);
   const int right = BuildNode(mid, end);
   nodes[self].left = left;
@@ -105,7 +113,8 @@ bool lvHotPixelIndex::Build(const lvSweepPoint* pixels, int count) {
   nodes.Clear();
   failed = false;
   for (int i = 0; i < count; ++i) {
-    if (!points.Append(pixels[i]))
+    const Entry entry = {pixels[i], i};
+    if (!points.Append(entry))
       return false;
   }
   if (count > 0)
@@ -113,12 +122,11 @@ bool lvHotPixelIndex::Build(const lvSweepPoint* pixels, int count) {
   return !failed;
 }
 
-bool lvHotPixelIndex::Collect(const lvSweepPoint& p, const lvSweepPoint& q,
-                              lvTessList<lvSweepPoint>& out) {
+bool lvHotPixelIndex::Collect(const lvSweepPoint& p, const lvSweepPoint& q, lvTessList<int>& out) {
   pending.Clear();
   if (nodes.Size() > 0 && !pending.Append(0))
     return false;
-  const lvSweepPoint* v = points.Data();
+  const Entry* v = points.Data();
   while (pending.Size() > 0) {
     const Node& n = nodes[pending[pending.Size() - 1]];
     pending.Truncate(pending.Size() - 1);
@@ -128,7 +136,7 @@ bool lvHotPixelIndex::Collect(const lvSweepPoint& p, const lvSweepPoint& q,
       continue;
     if (n.left < 0) {
       for (int i = n.first; i < n.end; ++i) {
-        if (lvTouchesCell(p, q, v[i]) && !out.Append(v[i]))
+        if (lvTouchesCell(p, q, v[i].point) && !out.Append(v[i].place))
           return false;
       }
       continue;

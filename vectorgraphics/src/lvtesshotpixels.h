@@ -3,9 +3,9 @@
 //
 // How to use (lvSweepTriangulator's indexed pass 1 does this):
 //   1. Build(pixels, count) once the hot pixels of a group are known.
-//   2. Collect(p, q, out) appends every hot pixel whose closed cell the
-//      segment p-q touches, in no particular order: the same pixels as
-//      testing each of them with lvTouchesCell.
+//   2. Collect(p, q, out) appends the place in `pixels` of every hot pixel
+//      whose closed cell the segment p-q touches, in no particular order:
+//      the same pixels as testing each of them with lvTouchesCell.
 //
 // Terminology: a k-d tree over the pixels, split at the median of the wider
 // side of each node's box. Each node keeps the tight box of its pixels; a
@@ -31,7 +31,7 @@ class lvHotPixelIndex : public lvHeapObject {
   // False when the index could not be stored.
   bool Build(const lvSweepPoint* pixels, int count);
   // False when `out` could not grow.
-  bool Collect(const lvSweepPoint& p, const lvSweepPoint& q, lvTessList<lvSweepPoint>& out);
+  bool Collect(const lvSweepPoint& p, const lvSweepPoint& q, lvTessList<int>& out);
   void Release(int keep);
 
  private:
@@ -42,9 +42,13 @@ class lvHotPixelIndex : public lvHeapObject {
     int right;
     int32_t minX, minY, maxX, maxY;
   };
+  struct Entry {
+    lvSweepPoint point;
+    int place;  // in the pixels given to Build
+  };
   int BuildNode(int first, int end);
 
-  lvTessList<lvSweepPoint> points;
+  lvTessList<Entry> points;
   lvTessList<Node> nodes;
   lvTessList<int> pending;  // search stack
   bool failed;

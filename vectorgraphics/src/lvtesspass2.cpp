@@ -16,8 +16,10 @@ const int kKeptElements = 4096;
 // The adaptive searches walk the line until it holds more edges than this,
 // then search the tree for the rest of the group.
 const int kOrderedFrom = 24;
+// More edges starting at one point than this are merge sorted.
+const int kInsertionSorted = 16;
 
-int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
+inline int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
@@ -33,6 +35,7 @@ lvSweepStatus::lvSweepStatus()
       output(NULL),
       ordered(false),
       lineEdges(0),
+      hint(kHead),
       searches(kSearchesAdaptive),
       failed(false) {
   Reset(1);
@@ -42,6 +45,7 @@ void lvSweepStatus::Reset(int newMode) {
   mode = newMode;
   edges.Release(kKeptElements);
   freeEdges.Release(kKeptElements);
+  sortScratch.Release(kKeptElements);
   vertices.Release(kKeptElements);
   regions.Release(kKeptElements);
   lvActiveEdge sentinel = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
@@ -53,12 +57,8 @@ void lvSweepStatus::Reset(int newMode) {
   order.Reset(kKeptElements);
   ordered = searches == kSearchesIndexed;
   lineEdges = 0;
+  hint = kHead;
   failed = edges.Size() != 2 || !order.Grow(2);
-}
-
-int lvSweepStatus::Side(int edge, const lvSweepPoint& point) const {
-  const lvActiveEdge& e = edges[edge];
-  return Orient(e.p, e.q, point);
 }
 
 int lvSweepStatus::NewEdge() {
@@ -250,19 +250,56 @@ bool lvSweepStatus::GatherStarts(int list, const lvEdgeEndList& ends) {
 // that run on top of each other (the shortest keeps the summed winding, the
 // longer ones continue from its end as new events) and links the result
 // below `above`. The new edges are left in `started`.
+// Sorts the starting edges from top to bottom, edges in the same direction
+// in the order they came: an insertion sort for a few (and in the plain
+// form), a merge sort, which gives the same order, for many.
+bool lvSweepStatus::SortStarts(const lvSweepPoint& point) {
+  lvEdgeEnd* s = starts.Data();
+  const int n = starts.Size();
+  if (n <= kInsertionSorted || searches == kSearchesLinear) {
+    for (int i = 1; i < n; ++i) {
+      lvEdgeEnd key = s[i];
+      int j = i;
+      while (j > 0 && Orient(point, key.farPoint, s[j - 1].farPoint) < 0) {
+        s[j] = s[j - 1];
+        --j;
+      }
+      s[j] = key;
+    }
+    return true;
+  }
+  if (!sortScratch.Fill(n, s[0]))
+    return false;
+  lvEdgeEnd* from = s;
+  lvEdgeEnd* to = sortScratch.Data();
+  for (int width = 1; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      const int mid = lo + width < n ? lo + width : n;
+      const int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int a = lo, b = mid, k = lo;
+      // The right run's edge goes first only when it lies strictly above.
+      while (a < mid && b < hi)
+        to[k++] = Orient(point, from[b].farPoint, from[a].farPoint) < 0 ? from[b++] : from[a++];
+      while (a < mid)
+        to[k++] = from[a++];
+      while (b < hi)
+        to[k++] = from[b++];
+    }
+    lvEdgeEnd* swap = from;
+    from = to;
+    to = swap;
+  }
+  for (int i = 0; from != s && i < n; ++i)
+    s[i] = from[i];
+  return true;
+}
+
 bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
                                  lvEventQueue* queue) {
+  if (!SortStarts(point))
+    return false;
   lvEdgeEnd* s = starts.Data();
   int n = starts.Size();
-  for (int i = 1; i < n; ++i) {
-    lvEdgeEnd key = s[i];
-    int j = i;
-    while (j > 0 && Orient(point, key.farPoint, s[j - 1].farPoint) < 0) {
-      s[j] = s[j - 1];
-      --j;
-    }
-    s[j] = key;
-  }
   started.Clear();
   int at = above;
   for (int i = 0; i < n;) {
@@ -279,7 +316,7 @@ bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEnd
       if (s[k].farPoint == nearest)
         continue;
       lvEdgeEnd rest = {s[k].farPoint, s[k].winding, -1};
-      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1))
+      if (!AppendChecked(ends, rest) || !queue->Push(nearest, 0, ends.Size() - 1, ends))
         return false;
       s = starts.Data();
     }
@@ -316,9 +353,25 @@ int lvSweepStatus::LocateLinear(const lvSweepPoint& point, int* lastBoundary) co
   return above;
 }
 
+// The last edge above the point, walking from the edge next to the last
+// event: events in a row are often close on the line.
+int lvSweepStatus::LocateFromHint(const lvSweepPoint& point) const {
+  int above = hint;
+  if (above != kHead && Side(above, point) >= 0) {
+    // The point is on or above the hint: walk up.
+    do {
+      above = edges[above].prev;
+    } while (above != kHead && Side(above, point) >= 0);
+    return above;
+  }
+  for (int e = edges[above].next; e != kTail && Side(e, point) < 0; e = edges[e].next)
+    above = e;
+  return above;
+}
+
 // The same through the tree: the edges above the point come first in the
 // line's order, so a descent by the side test finds the last of them.
-int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
+int lvSweepStatus::Locate(const lvSweepPoint& point) const {
   int above = kHead;
   for (int n = order.Root(); n >= 0;) {
     if (Side(n, point) < 0) {
@@ -328,9 +381,20 @@ int lvSweepStatus::Locate(const lvSweepPoint& point, int* lastBoundary) const {
       n = order.Left(n);
     }
   }
-  if (above != kHead)
-    *lastBoundary = order.LastBoundaryAtOrAbove(above);
   return above;
+}
+
+// The last boundary at or above the edge `above` (-1 when none).
+int lvSweepStatus::LastBoundaryAbove(int above) const {
+  if (above == kHead)
+    return -1;
+  if (ordered)
+    return order.LastBoundaryAtOrAbove(above);
+  for (int e = above; e != kHead; e = edges[e].prev) {
+    if (IsBoundary(edges[e].state))
+      return e;
+  }
+  return -1;
 }
 
 // Puts every edge on the line into the tree, which from now on follows it.
@@ -359,10 +423,17 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   const lvSweepPoint p = event.point;
 
   // Locate the point: edges above it, then the run of edges through it.
+  // The plain walk notes the last boundary above the point on the way; the
+  // others find it when it is needed.
   int lastBoundary = -1;
   if (!ordered && searches == kSearchesAdaptive && lineEdges > kOrderedFrom)
     IndexLine();
-  int above = ordered ? Locate(p, &lastBoundary) : LocateLinear(p, &lastBoundary);
+  int above;
+  if (searches == kSearchesLinear)
+    above = LocateLinear(p, &lastBoundary);
+  else
+    above = ordered ? Locate(p) : LocateFromHint(p);
+  hint = above;
   int e = edges[above].next;
   touching.Clear();
   while (e != kTail && Side(e, p) == 0) {
@@ -448,6 +519,8 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   if (k == 0 && topOpen) {
     if (m == 0)
       return true;  // a point inside filled area
+    if (searches != kSearchesLinear)
+      lastBoundary = LastBoundaryAbove(above);
     if (lastBoundary < 0 || edges[lastBoundary].state != 1 || edges[lastBoundary].region < 0)
       return false;
     upperRegion = edges[lastBoundary].region;

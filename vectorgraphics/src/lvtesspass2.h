@@ -20,6 +20,7 @@
 
 #include "lvtessstatustree.h"
 #include "lvtesssweep.h"
+#include "lvtesswide.h"
 
 struct lvActiveEdge {
   lvSweepPoint p;  // start (earlier in sweep order)
@@ -59,9 +60,14 @@ class lvSweepStatus : public lvHeapObject {
   enum { kHead = 0, kTail = 1 };
 
   bool Filled(int winding) const { return mode == 1 ? (winding & 1) != 0 : winding != 0; }
-  int Side(int edge, const lvSweepPoint& point) const;
+  int Side(int edge, const lvSweepPoint& point) const {
+    const lvActiveEdge& e = edges[edge];
+    return lvOrient(e.p.x, e.p.y, e.q.x, e.q.y, point.x, point.y);
+  }
   int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
-  int Locate(const lvSweepPoint& point, int* lastBoundary) const;
+  int LocateFromHint(const lvSweepPoint& point) const;
+  int Locate(const lvSweepPoint& point) const;
+  int LastBoundaryAbove(int above) const;
   void IndexLine();
   void IndexStarts();
   int NewEdge();
@@ -69,6 +75,7 @@ class lvSweepStatus : public lvHeapObject {
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
   bool GatherStarts(int list, const lvEdgeEndList& ends);
+  bool SortStarts(const lvSweepPoint& point);
   bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
@@ -87,11 +94,13 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> endedRegions;
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
+  lvTessList<lvEdgeEnd> sortScratch;
   lvTessList<lvTriangle>* output;
   // The line's edges in order, once the line has held many (see Reset).
   lvStatusTree order;
   bool ordered;
   int lineEdges;  // edges on the line
+  int hint;       // an edge on the line next to the last event (or kHead)
   lvSweepSearches searches;
   bool failed;
 };

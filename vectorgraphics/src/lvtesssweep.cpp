@@ -36,11 +36,18 @@ const int kKeptElements = 4096;
 // into the interval tree; a segment with more hot pixels than this in its x
 // range finds its cells through the pixel index.
 const int kIntervalsFrom = 48;
+// Events with more segments starting than this find copies among them
+// through the segment index, others by comparing them.
+const int kComparedCopies = 8;
 const int kScannedPixels = 192;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
+
+struct ByPixel {
+  bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const { return PixelLess(a, b); }
+};
 
 int32_t ClampToWord(double v) {
   if (v >= 2147483647.0)
@@ -51,15 +58,16 @@ int32_t ClampToWord(double v) {
 }
 
 // Orders the hot pixels of one segment along its direction (exactly).
+// (The order of projections onto the direction d: a before b when
+// (a - b) . d < 0.)
 struct AlongSegment {
-  lvSweepPoint p;
+  const lvSweepPoint* hot;
   int64_t dx, dy;
-  bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const {
-    lvWide128 da = lvWideAdd(lvWideMul(a.x - static_cast<int64_t>(p.x), dx),
-                             lvWideMul(a.y - static_cast<int64_t>(p.y), dy));
-    lvWide128 db = lvWideAdd(lvWideMul(b.x - static_cast<int64_t>(p.x), dx),
-                             lvWideMul(b.y - static_cast<int64_t>(p.y), dy));
-    int c = lvWideCompare(da, db);
+  bool operator()(int i, int j) const {
+    const lvSweepPoint& a = hot[i];
+    const lvSweepPoint& b = hot[j];
+    int c = lvProductDifferenceSign(static_cast<int64_t>(a.x) - b.x, dx,
+                                    static_cast<int64_t>(b.y) - a.y, dy);
     return c < 0 || (c == 0 && PixelLess(a, b));
   }
 };
@@ -69,18 +77,91 @@ struct AlongSegment {
 // ---------------------------------------------------------------------------
 // Event queue
 
-lvEventQueue::lvEventQueue() : count(1), firstTaken(0), popping(false), sortFirst(true) {
+lvEventQueue::lvEventQueue()
+    : count(1),
+      firstTaken(0),
+      popping(false),
+      sortFirst(true),
+      points(NULL),
+      pointCount(0),
+      cursor(-1),
+      groupStart(0),
+      groupEnd(0) {
   entries.Resize(kQueueStartSlots);
 }
 
-bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges) {
+bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges, lvEdgeEndList& ends) {
+  if (points && PushSlot(point, edges, ends))
+    return true;
   lvSweepEvent fresh;
   fresh.point = point;
   fresh.value = value;
   fresh.edges = edges;
-  if (sortFirst && !popping)
+  if (sortFirst && !popping && !points)
     return first.Append(fresh);
   return PushHeap(fresh);
+}
+
+bool lvEventQueue::UsePoints(const lvSweepPoint* sorted, int n) {
+  if (!slots.Fill(n, -2))
+    return false;
+  points = sorted;
+  pointCount = n;
+  // The first group of equal x, visited from its end.
+  groupStart = 0;
+  groupEnd = 0;
+  while (groupEnd < n && sorted[groupEnd].x == sorted[0].x)
+    ++groupEnd;
+  cursor = groupEnd - 1;
+  return true;
+}
+
+// Chains the edges into the point's slot; false when the point has no slot
+// or its slot is behind the cursor (the heap takes the event then).
+bool lvEventQueue::PushSlot(const lvSweepPoint& point, int edges, lvEdgeEndList& ends) {
+  if (cursor < 0 || lvEventPrecedes(point, points[cursor]))
+    return false;
+  const lvSweepPoint* at = std::lower_bound(points, points + pointCount, point, ByPixel());
+  if (at == points + pointCount || *at != point)
+    return false;
+  return ChainIntoSlot(static_cast<int>(at - points), edges, ends);
+}
+
+bool lvEventQueue::PushAt(int place, int edges, lvEdgeEndList& ends) {
+  if (cursor >= 0 && !lvEventPrecedes(points[place], points[cursor]))
+    return ChainIntoSlot(place, edges, ends);
+  return Push(points[place], 0, edges, ends);
+}
+
+bool lvEventQueue::ChainIntoSlot(int place, int edges, lvEdgeEndList& ends) {
+  int& slot = slots[place];
+  if (edges >= 0) {
+    // The new list goes in front of what the slot holds.
+    int tail = edges;
+    while (ends[tail].next >= 0)
+      tail = ends[tail].next;
+    ends[tail].next = slot >= 0 ? slot : -1;
+    slot = edges;
+  } else if (slot == -2) {
+    slot = -1;
+  }
+  return true;
+}
+
+// Moves the cursor to the next slot holding an event.
+void lvEventQueue::SkipEmptySlots() {
+  while (cursor >= 0 && slots[cursor] == -2) {
+    if (cursor > groupStart) {
+      --cursor;
+    } else if (groupEnd < pointCount) {
+      groupStart = groupEnd;
+      while (groupEnd < pointCount && points[groupEnd].x == points[groupStart].x)
+        ++groupEnd;
+      cursor = groupEnd - 1;
+    } else {
+      cursor = -1;
+    }
+  }
 }
 
 bool lvEventQueue::PushHeap(const lvSweepEvent& fresh) {
@@ -128,36 +209,57 @@ void lvEventQueue::SiftDown(int slot) {
 
 namespace {
 
+// Sweep order as one unsigned number: x upwards, then y downwards.
+uint64_t SweepKey(const lvSweepPoint& p) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(p.x) ^ 0x80000000u) << 32) |
+         (~static_cast<uint32_t>(p.y) ^ 0x80000000u);
+}
+
 struct EventOrder {
   bool operator()(const lvSweepEvent& a, const lvSweepEvent& b) const {
-    return lvEventPrecedes(a.point, b.point);
+    return SweepKey(a.point) < SweepKey(b.point);
   }
 };
 
 }  // namespace
 
-bool lvEventQueue::Next(lvSweepPoint* point) const {
-  bool inFirst = firstTaken < first.Size(), inHeap = count >= 2;
-  if (!inFirst && !inHeap)
-    return false;
-  if (inFirst && (!inHeap || !lvEventPrecedes(entries[1].point, first[firstTaken].point)))
+bool lvEventQueue::Next(lvSweepPoint* point) {
+  SkipEmptySlots();
+  bool found = false;
+  if (cursor >= 0) {
+    *point = points[cursor];
+    found = true;
+  }
+  if (firstTaken < first.Size() && (!found || lvEventPrecedes(first[firstTaken].point, *point))) {
     *point = first[firstTaken].point;
-  else
+    found = true;
+  }
+  if (count >= 2 && (!found || lvEventPrecedes(entries[1].point, *point))) {
     *point = entries[1].point;
-  return true;
+    found = true;
+  }
+  return found;
 }
 
 bool lvEventQueue::Take(lvSweepEvent* event) {
-  bool inFirst = firstTaken < first.Size(), inHeap = count >= 2;
-  if (!inFirst && !inHeap)
+  lvSweepPoint next;
+  if (!Next(&next))
     return false;
-  if (inFirst && (!inHeap || !lvEventPrecedes(entries[1].point, first[firstTaken].point))) {
+  // Ties go to the slots, then the sorted events, then the heap.
+  if (cursor >= 0 && points[cursor] == next) {
+    event->point = next;
+    event->value = 0;
+    event->edges = slots[cursor];
+    slots[cursor] = -2;
+    return true;
+  }
+  if (firstTaken < first.Size() && first[firstTaken].point == next) {
     *event = first[firstTaken++];
     return true;
   }
-  lvSweepEvent* slots = entries.Data();
-  *event = slots[1];
-  slots[1] = slots[--count];
+  lvSweepEvent* heap = entries.Data();
+  *event = heap[1];
+  heap[1] = heap[--count];
   SiftDown(1);
   return true;
 }
@@ -193,6 +295,10 @@ void lvEventQueue::Reset() {
   first.Release(kKeptElements);
   firstTaken = 0;
   popping = false;
+  points = NULL;
+  pointCount = 0;
+  slots.Release(kKeptElements);
+  cursor = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,6 +314,7 @@ lvSweepTriangulator::lvSweepTriangulator()
       intervalsInUse(false),
       hotIndex(new lvHotPixelIndex()),
       hotIndexBuilt(false),
+      nearCursor(0),
       searches(kSearchesAdaptive),
       status(new lvSweepStatus()) {}
 
@@ -243,7 +350,7 @@ void lvSweepTriangulator::Reset(int newMode) {
   edgeEnds.Release(kKeptElements);
   segments.Release(kKeptElements);
   hotPixels.Release(kKeptElements);
-  scratchPixels.Release(kKeptElements);
+  scratchCells.Release(kKeptElements);
   active.Release(kKeptElements);
   activeSlot.Release(kKeptElements);
   if (intervals)
@@ -256,24 +363,44 @@ void lvSweepTriangulator::Reset(int newMode) {
     hotIndex->Release(kKeptElements);
 }
 
+namespace {
+
+// The edge from `from` to `to` as seen from its earlier end; true when that
+// end is `to`.
+bool EdgeFromEarlierEnd(const lvSweepPoint& from, const lvSweepPoint& to, int winding,
+                        lvEdgeEnd* end) {
+  bool reversed = lvEventPrecedes(to, from);
+  end->farPoint = reversed ? from : to;
+  end->winding = reversed ? -winding : winding;
+  end->next = -1;
+  return reversed;
+}
+
+}  // namespace
+
 bool lvSweepTriangulator::PushEdge(lvEventQueue* target, const lvSweepPoint& from,
                                    const lvSweepPoint& to, int winding) {
   if (from == to)
     return true;
   lvEdgeEnd end;
-  lvSweepPoint start = from;
-  end.farPoint = to;
-  end.winding = winding;
-  if (lvEventPrecedes(to, from)) {
-    start = to;
-    end.farPoint = from;
-    end.winding = -winding;
-  }
-  end.next = -1;
+  const lvSweepPoint start = EdgeFromEarlierEnd(from, to, winding, &end) ? to : from;
   if (!AppendChecked(edgeEnds, end))
     return false;
   // The far end is an event too, so that the edge is taken off there.
-  return target->Push(start, 0, edgeEnds.Size() - 1) && target->Push(end.farPoint, 0, -1);
+  return target->Push(start, 0, edgeEnds.Size() - 1, edgeEnds) &&
+         target->Push(end.farPoint, 0, -1, edgeEnds);
+}
+
+// The same for a snapped piece between hot pixels `from` and `to`, pushed
+// into the next queue's slots.
+bool lvSweepTriangulator::PushPiece(int from, int to, int winding) {
+  const lvSweepPoint* hot = hotPixels.Data();
+  lvEdgeEnd end;
+  bool reversed = EdgeFromEarlierEnd(hot[from], hot[to], winding, &end);
+  if (!AppendChecked(edgeEnds, end))
+    return false;
+  return nextQueue->PushAt(reversed ? to : from, edgeEnds.Size() - 1, edgeEnds) &&
+         nextQueue->PushAt(reversed ? from : to, -1, edgeEnds);
 }
 
 void lvSweepTriangulator::AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
@@ -301,7 +428,7 @@ void lvSweepTriangulator::AddVertex(const lvTessVertex& previous, const lvTessVe
     }
     list = edgeEnds.Size() - 1;
   }
-  if (!queue->Push(here, index, list))
+  if (!queue->Push(here, index, list, edgeEnds))
     error = 1;
 }
 
@@ -344,15 +471,22 @@ bool lvSweepTriangulator::AddCrossing(const lvSweepSegment& s, const lvSweepSegm
 // Records the crossings of the new segment with every active segment whose
 // y range meets its own.
 bool lvSweepTriangulator::CrossActive(const lvSweepSegment& s) {
-  int32_t sy0 = std::min(s.p.y, s.q.y), sy1 = std::max(s.p.y, s.q.y);
-  for (int i = 0; i < active.Size(); ++i) {
-    const lvSweepSegment& t = segments[active[i]];
-    if (std::max(t.p.y, t.q.y) < sy0 || std::min(t.p.y, t.q.y) > sy1)
+  const int32_t sy0 = std::min(s.p.y, s.q.y), sy1 = std::max(s.p.y, s.q.y);
+  const lvActiveSegment* listed = active.Data();
+  for (int i = 0, n = active.Size(); i < n; ++i) {
+    if (listed[i].high < sy0 || listed[i].low > sy1)
       continue;
-    if (!AddCrossing(s, t))
+    if (!AddCrossing(s, segments[listed[i].index]))
       return false;
   }
   return true;
+}
+
+// Lists the segment as active with its y range.
+bool lvSweepTriangulator::ListActive(int index) {
+  const lvSweepSegment& s = segments[index];
+  const lvActiveSegment listed = {std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y), index};
+  return AppendChecked(active, listed);
 }
 
 // The reference form: every event scans the whole active list.
@@ -364,7 +498,7 @@ bool lvSweepTriangulator::CollectSegmentsLinear() {
       return false;
     // Edges that ended left of this x can meet nothing from here on.
     for (int i = 0; i < active.Size();) {
-      if (segments[active[i]].q.x < event.point.x) {
+      if (segments[active[i].index].q.x < event.point.x) {
         active[i] = active[active.Size() - 1];
         active.Truncate(active.Size() - 1);
       } else {
@@ -373,8 +507,7 @@ bool lvSweepTriangulator::CollectSegmentsLinear() {
     }
     for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
       lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
-      if (!CrossActive(s) || !AppendChecked(segments, s) ||
-          !AppendChecked(active, segments.Size() - 1))
+      if (!CrossActive(s) || !AppendChecked(segments, s) || !ListActive(segments.Size() - 1))
         return false;
     }
   }
@@ -402,9 +535,8 @@ bool lvSweepTriangulator::UseIntervals() {
   if (!intervals->Grow(segments.Size()))
     return false;
   for (int i = 0; i < active.Size(); ++i) {
-    const lvSweepSegment& s = segments[active[i]];
-    intervals->Insert(active[i], std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y));
-    activeSlot[active[i]] = -1;
+    intervals->Insert(active[i].index, active[i].low, active[i].high);
+    activeSlot[active[i].index] = -1;
   }
   active.Clear();
   intervalsInUse = true;
@@ -421,7 +553,7 @@ bool lvSweepTriangulator::Activate(int index) {
       return false;
     intervals->Insert(index, std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y));
   } else {
-    if (!AppendChecked(active, index))
+    if (!ListActive(index))
       return false;
     activeSlot[index] = active.Size() - 1;
   }
@@ -447,9 +579,9 @@ void lvSweepTriangulator::Retire(int index) {
     return;
   }
   int slot = activeSlot[index];
-  int last = active[active.Size() - 1];
+  const lvActiveSegment last = active[active.Size() - 1];
   active[slot] = last;
-  activeSlot[last] = slot;
+  activeSlot[last.index] = slot;
   active.Truncate(active.Size() - 1);
   activeSlot[index] = -1;
 }
@@ -500,22 +632,16 @@ bool SameSegment(const lvSweepSegment& a, const lvSweepSegment& b) {
 
 }  // namespace
 
-// Tests the new segment (number `index`) against the active ones and lists
-// it, unless it repeats an earlier segment: a copy crosses exactly what the
-// first copy crosses, and every later segment meets the first copy.
-bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) {
-  if (!AppendChecked(activeSlot, -1))
-    return false;
+// Looks the segment (number `index`) up in the index of segments by end
+// points, adding it when it is new; *copy tells whether it was there.
+bool lvSweepTriangulator::FindOrIndex(const lvSweepSegment& s, int index, bool* copy) {
   if ((segments.Size() + 1) * 2 > segmentIndex.Size()) {
     // Grow the index to twice the segments it may hold, rebuilding it.
     int size = segmentIndex.Size() < 64 ? 64 : segmentIndex.Size();
     while (size < (segments.Size() + 1) * 4)
       size *= 2;
-    segmentIndex.Clear();
-    for (int i = 0; i < size; ++i) {
-      if (!AppendChecked(segmentIndex, 0))
-        return false;
-    }
+    if (!segmentIndex.Fill(size, 0))
+      return false;
     uint32_t mask = static_cast<uint32_t>(size - 1);
     for (int i = 0; i < index; ++i) {
       uint32_t slot = SegmentHash(segments[i]) & mask;
@@ -531,12 +657,36 @@ bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index) 
   uint32_t mask = static_cast<uint32_t>(segmentIndex.Size() - 1);
   uint32_t slot = SegmentHash(s) & mask;
   while (segmentIndex[static_cast<int>(slot)] != 0) {
-    if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], s))
-      return true;  // a copy
+    if (SameSegment(segments[segmentIndex[static_cast<int>(slot)] - 1], s)) {
+      *copy = true;
+      return true;
+    }
     slot = (slot + 1) & mask;
   }
   segmentIndex[static_cast<int>(slot)] = index + 1;
-  return CrossOverlapping(s) && Activate(index);
+  *copy = false;
+  return true;
+}
+
+// Tests the new segment (number `index`) against the active ones and lists
+// it, unless it repeats an earlier segment: a copy crosses exactly what the
+// first copy crosses, and every later segment meets the first copy. All
+// segments from one point are made at its one event (from number `first`
+// on), so only they can be copies: a few are compared directly, many looked
+// up in the index.
+bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index, int first,
+                                            bool indexed) {
+  if (!AppendChecked(activeSlot, -1))
+    return false;
+  bool copy = false;
+  if (indexed) {
+    if (!FindOrIndex(s, index, &copy))
+      return false;
+  } else {
+    for (int i = first; i < index && !copy; ++i)
+      copy = segments[i].q == s.q;
+  }
+  return copy || (CrossOverlapping(s) && Activate(index));
 }
 
 bool lvSweepTriangulator::CollectSegments() {
@@ -548,9 +698,14 @@ bool lvSweepTriangulator::CollectSegments() {
     if (!AppendChecked(hotPixels, event.point))
       return false;
     PruneEnded(event.point.x);
+    int starting = 0;
+    for (int e = event.edges; e >= 0; e = edgeEnds[e].next)
+      ++starting;
+    const int first = segments.Size();
+    const bool indexed = starting > kComparedCopies || searches == kSearchesIndexed;
     for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
       lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
-      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1))
+      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1, first, indexed))
         return false;
     }
   }
@@ -559,16 +714,27 @@ bool lvSweepTriangulator::CollectSegments() {
 
 // The hot pixels [*first, *end) whose x lies within a raw unit of the
 // segment's x range.
-void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* end) const {
+// Segments come in sweep order, so the indexed form moves a cursor up to the
+// first one instead of searching for it, and gallops to the end.
+void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* end) {
   const lvSweepPoint* hot = hotPixels.Data();
   int n = hotPixels.Size();
-  lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
-  *first = static_cast<int>(std::lower_bound(hot, hot + n, low, PixelLess) - hot);
-  const int64_t xhi = static_cast<int64_t>(s.q.x) + 1;
-  *end =
-      static_cast<int>(std::partition_point(hot + *first, hot + n,
-                                            [xhi](const lvSweepPoint& c) { return c.x <= xhi; }) -
-                       hot);
+  const int64_t xlo = static_cast<int64_t>(s.p.x) - 1, xhi = static_cast<int64_t>(s.q.x) + 1;
+  auto within = [xhi](const lvSweepPoint& c) { return c.x <= xhi; };
+  if (searches == kSearchesLinear) {
+    lvSweepPoint low = {s.p.x == INT32_MIN ? s.p.x : s.p.x - 1, INT32_MIN};
+    *first = static_cast<int>(std::lower_bound(hot, hot + n, low, ByPixel()) - hot);
+    *end = static_cast<int>(std::partition_point(hot + *first, hot + n, within) - hot);
+    return;
+  }
+  while (nearCursor < n && hot[nearCursor].x < xlo)
+    ++nearCursor;
+  *first = nearCursor;
+  int step = 1;
+  while (*first + step < n && within(hot[*first + step]))
+    step *= 2;
+  const int top = *first + step < n ? *first + step : n;
+  *end = static_cast<int>(std::partition_point(hot + *first + step / 2, hot + top, within) - hot);
 }
 
 // Tries each of the hot pixels [first, end) against the segment.
@@ -587,13 +753,13 @@ bool lvSweepTriangulator::ScanPixels(const lvSweepSegment& s, int first, int end
         dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
-    if (lvTouchesCell(s.p, s.q, c) && !AppendChecked(scratchPixels, c))
+    if (lvTouchesCell(s.p, s.q, c) && !AppendChecked(scratchCells, i))
       return false;
   }
   return true;
 }
 
-// Lists in scratchPixels the hot pixels whose cells the segment touches.
+// Lists in scratchCells the hot pixels whose cells the segment touches.
 bool lvSweepTriangulator::CellsOnSegment(const lvSweepSegment& s) {
   int first = 0, end = 0;
   if (searches != kSearchesIndexed) {
@@ -606,21 +772,31 @@ bool lvSweepTriangulator::CellsOnSegment(const lvSweepSegment& s) {
       return false;
     hotIndexBuilt = true;
   }
-  return hotIndex->Collect(s.p, s.q, scratchPixels);
+  return hotIndex->Collect(s.p, s.q, scratchCells);
 }
 
 // Replaces the segment by the chain of the hot pixels it passes through.
 bool lvSweepTriangulator::SnapSegment(const lvSweepSegment& s) {
-  scratchPixels.Clear();
+  scratchCells.Clear();
   if (!CellsOnSegment(s))
     return false;
-  AlongSegment order = {s.p, static_cast<int64_t>(s.q.x) - s.p.x,
+  const lvSweepPoint* hot = hotPixels.Data();
+  AlongSegment order = {hot, static_cast<int64_t>(s.q.x) - s.p.x,
                         static_cast<int64_t>(s.q.y) - s.p.y};
-  lvSweepPoint* cells = scratchPixels.Data();
-  int m = scratchPixels.Size();
-  std::sort(cells, cells + m, order);
+  int* cells = scratchCells.Data();
+  int m = scratchCells.Size();
+  if (m == 2) {
+    // Only the segment's own end points: the start comes first.
+    if (hot[cells[0]] != s.p)
+      std::swap(cells[0], cells[1]);
+  } else {
+    std::sort(cells, cells + m, order);
+  }
   for (int i = 1; i < m; ++i) {
-    if (!PushEdge(nextQueue, cells[i - 1], cells[i], s.winding))
+    bool pushed = searches == kSearchesLinear
+                      ? PushEdge(nextQueue, hot[cells[i - 1]], hot[cells[i]], s.winding)
+                      : PushPiece(cells[i - 1], cells[i], s.winding);
+    if (!pushed)
       return false;
   }
   return true;
@@ -636,10 +812,16 @@ int lvSweepTriangulator::RunPass1() {
   }
   lvSweepPoint* hot = hotPixels.Data();
   int n = hotPixels.Size();
-  std::sort(hot, hot + n, PixelLess);
+  std::sort(hot, hot + n, ByPixel());
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
   hotPixels.Truncate(n);
   hotIndexBuilt = false;
+  nearCursor = 0;
+  // Pass 2's events all lie on hot pixels: one slot each, no sorting.
+  if (searches != kSearchesLinear && !nextQueue->UsePoints(hot, n)) {
+    error = 1;
+    return 1;
+  }
   for (int i = 0; i < segments.Size(); ++i) {
     if (!SnapSegment(segments[i])) {
       error = 1;

@@ -49,23 +49,40 @@ class lvTessList {
   int Size() const { return used; }
   T* Data() { return items.Data(); }
   const T* Data() const { return items.Data(); }
-  T& operator[](int i) { return items[i]; }
-  const T& operator[](int i) const { return items[i]; }
+  // Unchecked: the sweep's indices come from its own lists, never from a
+  // caller.
+  T& operator[](int i) { return items.Data()[i]; }
+  const T& operator[](int i) const { return items.Data()[i]; }
   // False (list unchanged) when the storage could not grow.
   bool Append(const T& value) {
     if (used < items.Size()) {
-      items[used++] = value;
+      items.Data()[used++] = value;
       return true;
     }
-    int before = items.Size();
-    items.Append(value);
-    if (items.Size() != before + 1)
-      return false;
-    ++used;
+    return AppendGrowing(value);
+  }
+  // Makes the list `count` copies of the value; false (list unchanged) when
+  // the storage could not grow.
+  bool Fill(int count, const T& value) {
+    if (items.Size() < count) {
+      items.resize(count);
+      if (items.Size() < count)
+        return false;
+    }
+    T* slots = items.Data();
+    for (int i = 0; i < count; ++i)
+      slots[i] = value;
+    used = count;
     return true;
   }
   void Clear() { used = 0; }
   void Truncate(int n) { used = n < used ? n : used; }
+  void Swap(lvTessList& other) {
+    items.Swap(other.items);
+    int mine = used;
+    used = other.used;
+    other.used = mine;
+  }
   // Gives the storage back when it grew past `keep` elements.
   void Release(int keep) {
     used = 0;
@@ -74,9 +91,24 @@ class lvTessList {
   }
 
  private:
+  bool AppendGrowing(const T& value);
+
   lvArray2<T, false> items;
   int used;
 };
+
+// The storage doubles, so that a long list is moved only a few times.
+template <class T>
+bool lvTessList<T>::AppendGrowing(const T& value) {
+  const int64_t grown = items.Size() < 8 ? 8 : 2 * static_cast<int64_t>(items.Size());
+  if (grown > INT32_MAX / 4)
+    return false;
+  items.resize(static_cast<int>(grown));
+  if (items.Size() != grown)
+    return false;
+  items.Data()[used++] = value;
+  return true;
+}
 
 // A contour vertex of the front end.
 struct lvTessVertex {
@@ -131,26 +163,39 @@ struct lvSweepEvent {
 typedef lvTessList<lvEdgeEnd> lvEdgeEndList;
 
 // Events in sweep order. Events at exactly the same point are merged when
-// popped. The events pushed before the first pop are sorted once, at that
-// pop; later ones go through a binary min-heap (slots counted from 1). With
-// `SortFirstEvents(false)` every event goes through the heap.
+// popped. Events come from three sources:
+//   - when the points where events can happen are known (UsePoints), one
+//     slot per point, visited in sweep order: an event there is chained into
+//     its slot while the slot is still ahead;
+//   - else the events pushed before the first pop, sorted once at that pop;
+//   - the rest through a binary min-heap (slots counted from 1).
+// With `SortFirstEvents(false)` every event goes through the heap.
 class lvEventQueue : public lvHeapObject {
  public:
   lvEventQueue();
 
   // False when the queue could not grow (nothing is added).
-  bool Push(const lvSweepPoint& point, int value, int edges);
+  bool Push(const lvSweepPoint& point, int value, int edges, lvEdgeEndList& ends);
+  // The same at point number `place` of UsePoints.
+  bool PushAt(int place, int edges, lvEdgeEndList& ends);
   // False when empty. Merges the edge lists of every event at the same point.
   bool Pop(lvSweepEvent* event, lvEdgeEndList& ends);
   void Reset();
   void SortFirstEvents(bool sort) { sortFirst = sort; }
+  // From now until the reset, events at these points (sorted by x, then y,
+  // unique; they must stay in place) go into the points' slots. False when
+  // the slots could not be made.
+  bool UsePoints(const lvSweepPoint* points, int count);
 
  private:
   bool PushHeap(const lvSweepEvent& event);
+  bool PushSlot(const lvSweepPoint& point, int edges, lvEdgeEndList& ends);
+  bool ChainIntoSlot(int place, int edges, lvEdgeEndList& ends);
   void SiftDown(int slot);
-  // Takes the earliest event of the sorted ones and the heap; false if none.
+  void SkipEmptySlots();
+  // Takes the earliest event of all sources; false if none.
   bool Take(lvSweepEvent* event);
-  bool Next(lvSweepPoint* point) const;
+  bool Next(lvSweepPoint* point);
 
   lvArray2<lvSweepEvent, false> entries;
   int count;                       // used heap slots + 1
@@ -158,6 +203,16 @@ class lvEventQueue : public lvHeapObject {
   int firstTaken;
   bool popping;  // a pop has happened since the reset
   bool sortFirst;
+  // Point slots: each holds -2 (no event), -1 (an event without edges) or
+  // the first of the edges starting there. The cursor is the slot visited
+  // next (-1 past the last); its points share x over [groupStart, groupEnd),
+  // which is visited from the end down (sweep order takes y downwards).
+  const lvSweepPoint* points;
+  int pointCount;
+  lvTessList<int> slots;
+  int cursor;
+  int groupStart;
+  int groupEnd;
 };
 
 // A straight piece of the snapped arrangement, start before end in sweep order.
@@ -165,6 +220,14 @@ struct lvSweepSegment {
   lvSweepPoint p;
   lvSweepPoint q;
   int winding;
+};
+
+// A listed active segment of pass 1 with its y range, kept together so that
+// scanning the list reads no segment that cannot meet.
+struct lvActiveSegment {
+  int32_t low;
+  int32_t high;
+  int index;
 };
 
 class lvSweepTriangulator : public lvHeapObject {
@@ -185,17 +248,20 @@ class lvSweepTriangulator : public lvHeapObject {
  private:
   bool PushEdge(lvEventQueue* target, const lvSweepPoint& from, const lvSweepPoint& to,
                 int winding);
+  bool PushPiece(int from, int to, int winding);
   bool CollectSegments();
   bool CollectSegmentsLinear();
   bool CrossActive(const lvSweepSegment& s);
   bool CrossOverlapping(const lvSweepSegment& s);
-  bool TestAgainstActive(const lvSweepSegment& s, int index);
+  bool FindOrIndex(const lvSweepSegment& s, int index, bool* copy);
+  bool TestAgainstActive(const lvSweepSegment& s, int index, int first, bool indexed);
+  bool ListActive(int index);
   bool UseIntervals();
   bool Activate(int index);
   void Retire(int index);
   void PruneEnded(int32_t x);
   bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
-  void NearPixels(const lvSweepSegment& s, int* first, int* end) const;
+  void NearPixels(const lvSweepSegment& s, int* first, int* end);
   bool ScanPixels(const lvSweepSegment& s, int first, int end);
   bool CellsOnSegment(const lvSweepSegment& s);
   bool SnapSegment(const lvSweepSegment& s);
@@ -208,14 +274,14 @@ class lvSweepTriangulator : public lvHeapObject {
   lvEdgeEndList edgeEnds;
   lvTessList<lvSweepSegment> segments;
   lvTessList<lvSweepPoint> hotPixels;
-  lvTessList<lvSweepPoint> scratchPixels;
+  lvTessList<int> scratchCells;  // hot pixels (places in hotPixels) on one segment
   // Pass 1's active segments (those not yet ended): a list, in which
   // `activeSlot` finds each segment (-1 when not listed), or once many are
   // active the interval tree, which finds those whose y range meets a new
   // segment's. Then a min-heap of them by end x for pruning, and an index of
   // the segments seen so far by their end points (copies of one segment
   // cross exactly what the first copy crosses, so only that one is tested).
-  lvTessList<int> active;
+  lvTessList<lvActiveSegment> active;
   lvTessList<int> activeSlot;
   lvSegmentIntervals* intervals;
   bool intervalsInUse;
@@ -225,6 +291,7 @@ class lvSweepTriangulator : public lvHeapObject {
   // The hot pixels by place, built when a segment first needs it.
   lvHotPixelIndex* hotIndex;
   bool hotIndexBuilt;
+  int nearCursor;  // the first hot pixel near the segment snapped last
   lvSweepSearches searches;
   lvSweepStatus* status;
 };

@@ -64,17 +64,20 @@ inline double lvWideToDouble(lvWide128 a) {
   return static_cast<double>(a.hi) * 18446744073709551616.0 + static_cast<double>(a.lo);
 }
 
-// Sign of the z component of (b - a) x (c - a): +1 when c lies to the left
-// of the direction a -> b, -1 to the right, 0 on the line.
+// The exact route of lvProductDifferenceSign, out of line so that the
+// double-precision route stays small enough to inline everywhere.
+int lvProductDifferenceSignExact(int64_t a, int64_t b, int64_t c, int64_t d);
+
+// Sign of a * b - c * d for factors of up to 34 bits, exactly.
 // Most calls are decided in double precision: each product is within a
 // relative 2^-53 of the truth, so a difference larger than 2^-50 of their
 // sum has the right sign; only the close calls take the exact route. Products
 // below 2^53 are exact integers, and the rounded difference of two exact
-// values has their difference's sign, so small coordinates (collinear points
+// values has their difference's sign, so small factors (collinear points
 // among them) never need the exact route.
-inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
-  double left = static_cast<double>(bx - ax) * static_cast<double>(cy - ay);
-  double right = static_cast<double>(by - ay) * static_cast<double>(cx - ax);
+inline int lvProductDifferenceSign(int64_t a, int64_t b, int64_t c, int64_t d) {
+  double left = static_cast<double>(a) * static_cast<double>(b);
+  double right = static_cast<double>(c) * static_cast<double>(d);
   double det = left - right;
   double bound = (left < 0 ? -left : left) + (right < 0 ? -right : right);
   if (bound < 9007199254740992.0)  // 2^53
@@ -83,5 +86,11 @@ inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, 
     return 1;
   if (det < -bound * 8.9e-16)
     return -1;
-  return lvWideSign(lvWideSub(lvWideMul(bx - ax, cy - ay), lvWideMul(by - ay, cx - ax)));
+  return lvProductDifferenceSignExact(a, b, c, d);
+}
+
+// Sign of the z component of (b - a) x (c - a): +1 when c lies to the left
+// of the direction a -> b, -1 to the right, 0 on the line.
+inline int lvOrient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+  return lvProductDifferenceSign(bx - ax, cy - ay, by - ay, cx - ax);
 }

@@ -34,25 +34,16 @@ void TriangleStripper::Reset() {
   pool.Release(kKeptElements);
   if (!strips.Append(empty))
     outOfMemory = true;
-  int slots = index.Size() > kKeptElements ? kIndexStartSlots : index.Size();
-  if (slots < kIndexStartSlots)
-    slots = kIndexStartSlots;
-  if (!ClearIndex(slots))
+  // A small table to start with (the storage of a larger one is kept).
+  index.Release(kKeptElements);
+  if (!ClearIndex(kIndexStartSlots))
     indexValid = false;
 }
 
 // Sets the index to `slots` empty slots.
 bool TriangleStripper::ClearIndex(int slots) {
-  if (index.Size() != slots) {
-    index.Clear();
-    index.resize(slots);
-    if (index.Size() != slots)
-      return false;
-  }
   const Slot free = {0, -1};
-  for (int i = 0; i < slots; ++i)
-    index[i] = free;
-  return true;
+  return index.Fill(slots, free);
 }
 
 // The same for both directions of the edge; all bits reach the low ones,
@@ -96,7 +87,7 @@ bool TriangleStripper::StripOffers(int s, const lvVector2& a, const lvVector2& b
 }
 
 bool TriangleStripper::Grow() {
-  lvArray2<Slot, false> old;
+  lvTessList<Slot> old;
   old.Swap(index);
   if (!ClearIndex(old.Size() * 2))
     return false;
@@ -153,29 +144,29 @@ void TriangleStripper::Withdraw(uint32_t hash, int strip) {
   --indexUsed;
 }
 
-// Adds or removes the offers of a strip.
-void TriangleStripper::OfferEdges(int s, bool add) {
+// Offers the strip's open edges, whose hashes are given (see Offers).
+void TriangleStripper::OfferEdges(int s, int count, const uint32_t* hashes) {
   if (!indexValid)
     return;
   Strip& strip = strips[s];
-  if (!add) {
-    for (int k = 0, count = strip.size < 3 ? 0 : strip.size == 3 ? 3 : 1; k < count; ++k)
-      Withdraw(strip.offered[k], s);
-    return;
-  }
-  const lvVector2* ends[3][2];
-  int count = Offers(strip, ends);
   for (int k = 0; k < count; ++k) {
-    strip.offered[k] = EdgeHash(*ends[k][0], *ends[k][1]);
-    if (!Offer(strip.offered[k], s)) {
+    strip.offered[k] = hashes[k];
+    if (!Offer(hashes[k], s)) {
       indexValid = false;
       return;
     }
   }
 }
 
-int TriangleStripper::FirstStripWith(const lvVector2& a, const lvVector2& b) const {
-  const uint32_t hash = EdgeHash(a, b);
+void TriangleStripper::WithdrawEdges(int s) {
+  if (!indexValid)
+    return;
+  const Strip& strip = strips[s];
+  for (int k = 0, count = strip.size < 3 ? 0 : strip.size == 3 ? 3 : 1; k < count; ++k)
+    Withdraw(strip.offered[k], s);
+}
+
+int TriangleStripper::FirstStripWith(const lvVector2& a, const lvVector2& b, uint32_t hash) const {
   uint32_t mask = static_cast<uint32_t>(index.Size() - 1);
   int best = -1;
   for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -217,40 +208,47 @@ bool TriangleStripper::StartStrip(Strip& strip, const lvTriangle& t) {
 }
 
 // One attempt against the open edge (P, Q) = the strip's last two vertices.
-bool TriangleStripper::TryOpenEdge(Strip& strip, const lvTriangle& t) {
+// Returns which vertex of the triangle is P (its opposite edge is the new
+// open edge), or -1.
+int TriangleStripper::TryOpenEdge(Strip& strip, const lvTriangle& t) {
   const lvVector2 p = pool[strip.beforeLast].point;
   const lvVector2 q = pool[strip.last].point;
   const lvVector2* third = NULL;
+  int atP = -1;
   if (t.v0 == p) {
+    atP = 0;
     if (t.v1 == q)
       third = &t.v2;
     else if (t.v2 == q)
       third = &t.v1;
   } else if (t.v1 == p) {
+    atP = 1;
     if (t.v2 == q)
       third = &t.v0;
     else if (t.v0 == q)
       third = &t.v2;
   } else if (t.v2 == p) {
+    atP = 2;
     if (t.v0 == q)
       third = &t.v1;
     else if (t.v1 == q)
       third = &t.v0;
   }
   if (!third)
-    return false;
+    return -1;
   Append(strip, *third);
-  return true;
+  return atP;
 }
 
-bool TriangleStripper::TryExtendStrip(Strip& strip, const lvTriangle& t) {
+// Returns what TryOpenEdge does; 3 when the triangle starts the strip.
+int TriangleStripper::TryExtendStrip(Strip& strip, const lvTriangle& t) {
   if (strip.size == 0) {
     StartStrip(strip, t);
-    return true;
+    return 3;
   }
   DEBUGCHK(strip.size >= 3);
   if (strip.size < 3)
-    return false;
+    return -1;
   // A lone triangle offers each of its three edges: rotate it left before
   // every attempt, so that three failures leave it as it was.
   int attempts = strip.size == 3 ? 3 : 1;
@@ -264,16 +262,21 @@ bool TriangleStripper::TryExtendStrip(Strip& strip, const lvTriangle& t) {
       v1 = v2;
       v2 = first;
     }
-    if (TryOpenEdge(strip, t))
-      return true;
+    int atP = TryOpenEdge(strip, t);
+    if (atP >= 0)
+      return atP;
   }
-  return false;
+  return -1;
 }
 
 void TriangleStripper::AddTriangle(const lvTriangle& t) {
+  // The triangle's edges opposite v2, v0 and v1; a strip it starts offers
+  // them as (v1, v2), (v0, v1), (v0, v2).
+  const uint32_t edges[3] = {EdgeHash(t.v0, t.v1), EdgeHash(t.v1, t.v2), EdgeHash(t.v2, t.v0)};
+  const uint32_t asStrip[3] = {edges[1], edges[0], edges[2]};
   if (!indexValid) {
     for (int i = 0; i < strips.Size(); ++i) {
-      if (TryExtendStrip(strips[i], t))
+      if (TryExtendStrip(strips[i], t) >= 0)
         return;
     }
   } else {
@@ -281,26 +284,37 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
     // offering one of the triangle's edges.
     int first = strips[0].size == 0 ? 0 : -1;
     if (first < 0) {
-      const int candidates[3] = {FirstStripWith(t.v0, t.v1), FirstStripWith(t.v1, t.v2),
-                                 FirstStripWith(t.v2, t.v0)};
+      const int candidates[3] = {FirstStripWith(t.v0, t.v1, edges[0]),
+                                 FirstStripWith(t.v1, t.v2, edges[1]),
+                                 FirstStripWith(t.v2, t.v0, edges[2])};
       for (int k = 0; k < 3; ++k) {
         if (candidates[k] >= 0 && (first < 0 || candidates[k] < first))
           first = candidates[k];
       }
     }
     if (first >= 0) {
-      OfferEdges(first, false);
-      bool taken = TryExtendStrip(strips[first], t);
-      DEBUGCHK(taken);
-      OfferEdges(first, true);
-      if (taken)
+      WithdrawEdges(first);
+      const uint32_t before[3] = {strips[first].offered[0], strips[first].offered[1],
+                                  strips[first].offered[2]};
+      int atP = TryExtendStrip(strips[first], t);
+      DEBUGCHK(atP >= 0);
+      if (atP == 3) {
+        OfferEdges(first, 3, asStrip);
         return;
+      }
+      if (atP >= 0) {
+        // The new open edge is the one opposite P.
+        const uint32_t open = edges[(atP + 1) % 3];
+        OfferEdges(first, 1, &open);
+        return;
+      }
+      OfferEdges(first, strips[first].size == 3 ? 3 : 1, before);
     }
   }
   Strip fresh = {-1, -1, -1, 0, {0, 0, 0}};
   StartStrip(fresh, t);
   if (strips.Append(fresh) && fresh.size == 3)
-    OfferEdges(strips.Size() - 1, true);
+    OfferEdges(strips.Size() - 1, 3, asStrip);
   else
     outOfMemory = true;
 }

@@ -61,19 +61,20 @@ class TriangleStripper : public lvHeapObject {
   int NewVertex(const lvVector2& point);
   bool Append(Strip& strip, const lvVector2& point);
   bool StartStrip(Strip& strip, const lvTriangle& triangle);
-  bool TryOpenEdge(Strip& strip, const lvTriangle& triangle);
-  bool TryExtendStrip(Strip& strip, const lvTriangle& triangle);
+  int TryOpenEdge(Strip& strip, const lvTriangle& triangle);
+  int TryExtendStrip(Strip& strip, const lvTriangle& triangle);
   bool Offer(uint32_t hash, int strip);
   void Withdraw(uint32_t hash, int strip);
-  void OfferEdges(int strip, bool add);
-  int FirstStripWith(const lvVector2& a, const lvVector2& b) const;
+  void OfferEdges(int strip, int count, const uint32_t* hashes);
+  void WithdrawEdges(int strip);
+  int FirstStripWith(const lvVector2& a, const lvVector2& b, uint32_t hash) const;
   bool Grow();
   bool ClearIndex(int slots);
 
   lvTessList<Strip> strips;
   lvTessList<Vertex> pool;
-  lvArray2<Slot, false> index;  // open addressing, size a power of two
-  int indexUsed;                // slots in use
-  bool indexValid;              // false after a failed growth: strips are tried in order
-  bool outOfMemory;             // a strip lost a vertex: BuildStrip yields nothing
+  lvTessList<Slot> index;  // open addressing, size a power of two
+  int indexUsed;           // slots in use
+  bool indexValid;         // false after a failed growth: strips are tried in order
+  bool outOfMemory;        // a strip lost a vertex: BuildStrip yields nothing
 };
