@@ -250,7 +250,7 @@ bool PathDraw::FillInSurfaceSpace(int32_t** strip, int* count, int32_t** owned) 
   path->Fill(matrix, &rasterizer);
   if (ShapeLost(ctx, path, &rasterizer))
     return false;
-  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule);
+  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule, true);
   rasterizer.SetGeometry(*strip, *count, lvMatrix3());
   *owned = *count != 0 ? *strip : NULL;
   return true;

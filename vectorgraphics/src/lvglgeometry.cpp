@@ -138,14 +138,16 @@ bool lvRasterizer::FillGridHoldsDetail(const lvMatrix3& matrix) const {
   return lvFillGridOf(rawEdges).HoldsDetail(matrix);
 }
 
-void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule) {
+void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule,
+                                 bool inEdgeBox) {
   bool built = false;
   if (stroke) {
     built = lvStripFromPoints(strokePoints, vertexData, vertexCount);
   } else {
     VGContext* context = lvGetCurrentContext();
-    built = context != NULL &&
-            lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData, vertexCount);
+    built =
+        context != NULL && lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData,
+                                            vertexCount, inEdgeBox ? &edgeBox : NULL);
   }
   if (!built)
     return;
