@@ -133,8 +133,9 @@ void MasksFromWindings(uint8_t* windings, int64_t width, int stride, uint32_t* m
 }  // namespace
 
 bool lvRasterizer::CanSweepBySamples() const {
-  // Every sample within the radius of its pixel centre, and pixel centres
-  // small enough that the edge tests are exact products.
+  // Every sample within the radius of its pixel centre (what the sweep
+  // rests on), and a viewport inside +-16383 pixels, which bounds the row
+  // arrays; wider ones are swept per pixel.
   const int32_t r = sampleRadius.Raw();
   for (int i = 0; i < sampleCount; ++i) {
     const int32_t sx = samples[i].x.Raw(), sy = samples[i].y.Raw();
