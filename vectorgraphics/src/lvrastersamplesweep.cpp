@@ -30,9 +30,10 @@
 // bottom of the row's sample band) are stepped the same way.
 //
 // For coordinates far outside the viewport the products behind N reach
-// 2^65. Each quotient is therefore estimated in doubles (to well within a
-// unit) and its remainder then found exactly modulo 2^64, which is exact
-// because the true remainder is small.
+// 2^65. Each quotient is therefore estimated in doubles, through the
+// divisor's reciprocal (to within a few units), and its remainder then found
+// exactly modulo 2^64, which is exact because the true remainder is small;
+// the estimate is then stepped to the exact quotient.
 #include <VG/openvg.h>
 #include <string.h>
 
@@ -58,28 +59,40 @@ inline int64_t ToSigned(uint64_t v) {
   return (v >> 63) ? -static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }
 
-// floor((a * b + c * e) / d) and its remainder, for d > 0. The products may
-// exceed 64 bits; (|a * b| + |c * e|) / d stays below 2^50 for every caller,
-// so the double estimate is within a unit of the quotient and the remainder
-// of the estimate is far inside the 64-bit range.
-Quotient FloorDivide(int64_t a, int64_t b, int64_t c, int64_t e, int64_t d) {
-  const double estimate = (static_cast<double>(a) * static_cast<double>(b) +
-                           static_cast<double>(c) * static_cast<double>(e)) /
-                          static_cast<double>(d);
-  int64_t q = static_cast<int64_t>(estimate);
-  const uint64_t n = static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
-                     static_cast<uint64_t>(c) * static_cast<uint64_t>(e);
-  int64_t r = ToSigned(n - static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
-  while (r < 0) {
-    --q;
-    r += d;
+// A divisor d > 0 with its reciprocal, for the quotients of several
+// numerators by one d: each is estimated by a multiplication and then made
+// exact.
+class Divisor {
+ public:
+  explicit Divisor(int64_t divisor) : d(divisor), inverse(1.0 / static_cast<double>(divisor)) {}
+
+  // floor((a * b + c * e) / d) and its remainder. The products may exceed
+  // 64 bits; (|a * b| + |c * e|) / d stays below 2^50 for every caller, so
+  // the double estimate is within a few units of the quotient and the
+  // remainder of the estimate is far inside the 64-bit range.
+  inline Quotient Of(int64_t a, int64_t b, int64_t c = 0, int64_t e = 0) const {
+    const double estimate = (static_cast<double>(a) * static_cast<double>(b) +
+                             static_cast<double>(c) * static_cast<double>(e)) *
+                            inverse;
+    int64_t q = static_cast<int64_t>(estimate);
+    const uint64_t n = static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
+                       static_cast<uint64_t>(c) * static_cast<uint64_t>(e);
+    int64_t r = ToSigned(n - static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
+    while (r < 0) {
+      --q;
+      r += d;
+    }
+    while (r >= d) {
+      ++q;
+      r -= d;
+    }
+    return Quotient{q, r};
   }
-  while (r >= d) {
-    ++q;
-    r -= d;
-  }
-  return Quotient{q, r};
-}
+
+ private:
+  int64_t d;
+  double inverse;
+};
 
 // Winding counts of eight samples, one byte each, added modulo 256 per byte.
 const uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -242,16 +255,16 @@ void lvRasterizer::StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int e
   const lvRasterEdge& e = edges[edge];
   const int64_t dx = e.p1.x.RawWide() - e.p0.x.RawWide();
   const int64_t dy = e.p1.y.RawWide() - e.p0.y.RawWide();
-  const int64_t d = kOne * dy;
+  const Divisor byDy(dy), byD(kOne * dy);
   w.edge = edge;
-  const Quotient band = FloorDivide(kOne, dx, 0, 0, dy);
+  const Quotient band = byDy.Of(kOne, dx);
   w.bandStep = band.q;
   w.bandStepRem = band.r;
-  const Quotient centre = FloorDivide(kOne, dx, 0, 0, d);
+  const Quotient centre = byD.Of(kOne, dx);
   w.centreStep = centre.q;
   w.centreStepRem = centre.r;
   for (int i = 0; i < sampleCount; ++i) {
-    const Quotient c = FloorDivide(samples[i].y.Raw(), dx, -samples[i].x.RawWide(), dy, d);
+    const Quotient c = byD.Of(samples[i].y.Raw(), dx, -samples[i].x.RawWide(), dy);
     shifts[i].whole = c.q;
     shifts[i].part = c.r;
   }
@@ -268,14 +281,15 @@ void lvRasterizer::PlaceWalker(EdgeWalker& w, int y) const {
   const int64_t r = sampleRadius.Raw();
   const int64_t centre = static_cast<int64_t>(y) * kOne + kHalf;
   const int64_t alongTop = centre - r - e.p0.y.RawWide();
-  const Quotient top = FloorDivide(alongTop, dx, 0, 0, dy);
-  const Quotient bottom = FloorDivide(alongTop + 2 * r, dx, 0, 0, dy);
+  const Divisor byDy(dy), byD(d);
+  const Quotient top = byDy.Of(alongTop, dx);
+  const Quotient bottom = byDy.Of(alongTop + 2 * r, dx);
   w.topX = top.q;
   w.topRem = top.r;
   w.bottomX = bottom.q;
   w.bottomRem = bottom.r;
   // Nc = q * D + rem, so ceil(Nc / D) = q + (rem != 0).
-  const Quotient n = FloorDivide(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx, d);
+  const Quotient n = byD.Of(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx);
   w.centre = n.q + (n.r != 0 ? 1 : 0);
   w.centreRem = n.r != 0 ? d - n.r : 0;
   w.row = y;
