@@ -116,13 +116,13 @@ inline uint32_t NonZeroBytes(uint64_t v) {
 }
 
 // Sample masks of a row from its winding changes, kWords words of eight
-// samples per pixel, `stride` bytes apart; the changes are cleared again.
-// Most pixels change nothing and keep the mask before them.
+// samples per pixel; the changes are cleared again. Most pixels change
+// nothing and keep the mask before them.
 template <int kWords>
-void MasksFromWindings(uint8_t* windings, int64_t width, int stride, uint32_t* masks) {
+void MasksFromWindings(uint8_t* windings, int64_t width, uint32_t* masks) {
   uint64_t run[kWords] = {};
   uint32_t mask = 0;
-  for (int64_t p = 0; p < width; ++p, windings += stride) {
+  for (int64_t p = 0; p < width; ++p, windings += 8 * kWords) {
     uint64_t change[kWords];
     uint64_t any = 0;
     for (int w = 0; w < kWords; ++w) {
@@ -408,8 +408,9 @@ void lvRasterizer::FillWeightTables() {
     for (int k = 0; k < 8; ++k) {
       const int sample = 8 * b + k;
       const int32_t w = sample < sampleCount ? samples[sample].weight.Raw() : 0;
-      for (int v = 1 << k; v < 2 << k; ++v)
-        table[v] = table[v - (1 << k)] + w;
+      const int half = 1 << k;
+      for (int v = 0; v < half; ++v)
+        table[half + v] = table[v] + w;
     }
   }
 }
@@ -444,6 +445,23 @@ struct EdgeCrossings {
   }
 };
 
+// Non-zero sample masks of a row, kWords words of eight samples per pixel:
+// each edge's winding change added at every sample's crossing, then summed
+// along the row.
+template <int kWords, class CrossingsOf>
+void NonZeroMasks(int count, const lvRasterActiveEdge* active, CrossingsOf&& crossingsOf,
+                  const int32_t* sampleY, int sampleCount, int64_t radius, int64_t x0, int64_t x1,
+                  uint8_t* windings, uint32_t* masks) {
+  for (int k = 0; k < count; ++k) {
+    const uint8_t change = active[k].direction > 0 ? 1 : 0xFF;
+    crossingsOf(k).ForEach(sampleY, sampleCount, radius, x0, x1, [&](int64_t at, int i) {
+      uint8_t& w = windings[at * (8 * kWords) + i];
+      w = static_cast<uint8_t>(w + change);
+    });
+  }
+  MasksFromWindings<kWords>(windings, x1 - x0, masks);
+}
+
 }  // namespace
 
 void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, int count,
@@ -471,21 +489,18 @@ void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, int count,
     // so a winding is 0 exactly when its byte is.
     uint8_t* windings = scratch.windings.Data();
     const int stride = scratch.windingStride;
-    for (int k = 0; k < count; ++k) {
-      const uint8_t change = active[k].direction > 0 ? 1 : 0xFF;
-      crossingsOf(k).ForEach(sampleY, sampleCount, radius, x0, x1, [&](int64_t at, int i) {
-        uint8_t& w = windings[at * stride + i];
-        w = static_cast<uint8_t>(w + change);
-      });
-    }
     if (stride == 8)
-      MasksFromWindings<1>(windings, width, stride, masks);
+      NonZeroMasks<1>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else if (stride == 16)
-      MasksFromWindings<2>(windings, width, stride, masks);
+      NonZeroMasks<2>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else if (stride == 24)
-      MasksFromWindings<3>(windings, width, stride, masks);
+      NonZeroMasks<3>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else
-      MasksFromWindings<4>(windings, width, stride, masks);
+      NonZeroMasks<4>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     return;
   }
   for (int64_t i = 0; i <= width; ++i)
