@@ -156,7 +156,10 @@ class lvImage : public lvHeapObject {
                 : NULL;
   }
   // Marks every mip chain over this storage stale (the pixels changed).
-  void PixelsChanged();
+  void PixelsChanged() {
+    mipmapsValid = 0;
+    ++storageRoot->storageGeneration;
+  }
   // Counts the changes of the pixels of this storage (any image over it):
   // equal counts mean no pixel was written in between.
   uint64_t GetStorageGeneration() const { return storageRoot->storageGeneration; }
@@ -260,7 +263,7 @@ class lvImage : public lvHeapObject {
   lvImage(const lvPixelFormat& format, int width, int height, int stride, uint8_t* borrowed);
   void InitCommon();
   bool AllocateStorage();
-  uint8_t* RowAddress(int y) const;
+  uint8_t* RowAddress(int y) const { return data + static_cast<ptrdiff_t>(y + offsetY) * stride; }
   uint32_t ReadBits(int x, int y) const;
   void WriteBits(int x, int y, uint32_t bits);
   // The order of a copy within one storage that reads every source pixel
