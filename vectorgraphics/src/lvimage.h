@@ -32,8 +32,8 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvvecmat.h"
 
-class lvMatrix3;
 class lvPixelConverter;
 struct VGEGLSurface;
 
@@ -57,7 +57,11 @@ struct lvImageTextureKey {
         branch(0),
         width(0),
         height(0),
-        targetFlags(0) {}
+        targetFlags(0),
+        layout(0),
+        originX(0),
+        originY(0),
+        cell(1) {}
   int quality;
   int blendMode;
   bool colorTransform;
@@ -65,6 +69,12 @@ struct lvImageTextureKey {
   int branch;         // the draw branch that built it (the GL renderer's numbering)
   int width, height;  // texture sides
   int targetFlags;    // colour flags of the texels
+  // Where the texels lie (the GL renderer's numbering): on the image's own
+  // texels, or on surface pixels, for which the rest says which ones.
+  int layout;
+  lvMatrix3 stripMatrix;  // the strip's space (the image's) to the surface
+  int originX, originY;   // surface pixel of texel (0, 0)'s corner
+  int cell;               // surface pixels per texel
 };
 
 // Clips a copy rectangle against a source and a destination of the given sizes.
