@@ -92,7 +92,8 @@ void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value);
 // d; so GL is handed an alpha of 1 wherever the source's is not 0.
 bool lvGLOpaqueDestinationIn(const lvGLDraw& draw);
 // A colour in the draw's target flags packed as a 32-bit texel (red, green,
-// blue, alpha bytes in memory), through the opaque destination-in rule.
+// blue, alpha bytes in memory), through the opaque destination-in rule (an
+// alpha of 1 wherever the colour's alpha is above 0).
 uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c);
 // A colour packed as a 5-6-5 texel.
 uint16_t lvGLPackTexel16(const lvGLDraw& draw, const lvColor& c);
