@@ -402,3 +402,30 @@ TEST_F(GLTextureApi, ImageModesOnALinearSurface) {
 }
 
 }  // namespace
+
+// A pattern paint follows its image's pixels whether or not the paint is in
+// use when they change: the image turns from red to blue while another paint
+// is set, and the pattern then draws blue.
+TEST_F(GLTextureApi, PatternFollowsItsImagesPixels) {
+  Open(16, 16);
+  const VGImage image = NewImage(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+  const VGPaint pattern = NewPaint();
+  vgSetParameteri(pattern, VG_PAINT_TYPE, VG_PAINT_TYPE_PATTERN);
+  vgSetParameteri(pattern, VG_PAINT_PATTERN_TILING_MODE, VG_TILE_REPEAT);
+  vgPaintPattern(pattern, image);
+  vgSetPaint(pattern, VG_FILL_PATH);
+  FillRect(0, 0, 16, 16);
+  EXPECT_EQ(Red5(Pixel(8, 8)), 31);
+
+  ColorPaint(0, 1, 0, 1);  // sets itself as the fill paint
+  const VGfloat blue[] = {0, 0, 1, 1};
+  vgSetfv(VG_CLEAR_COLOR, 4, blue);
+  vgClearImage(image, 0, 0, 4, 4);
+  vgSetPaint(pattern, VG_FILL_PATH);
+  Clear(0, 0, 0);
+  FillRect(0, 0, 16, 16);
+  const uint16_t p = Pixel(8, 8);
+  EXPECT_EQ(Red5(p), 0);
+  EXPECT_EQ(p & 31, 31) << std::hex << p;
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+}

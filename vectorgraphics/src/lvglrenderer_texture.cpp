@@ -208,6 +208,8 @@ void lvGLDrawPaintArea(lvGLDraw& draw) {
   key.originX = grid.x;
   key.originY = grid.y;
   key.cell = grid.cell;
+  if (paint->pattern != NULL)
+    key.patternStamp = paint->pattern->GetPixelGeneration();
   const int quality = draw.pipe->GetImageQuality();
   if (!paint->IsTextureCacheValid(quality, draw.blendMode, key)) {
     lvGLSurfaceSampler sampler(draw);

@@ -106,6 +106,7 @@ int lvRasterizer::SetupSamples(int quality, int n) {
   weightSum = lvNumber::Zero;
   sampleRadius = lvNumber::Zero;
   drawableSamples = n;
+  maskWeightsReady = false;
   if (n > 1) {
     SetGridPattern(n);
     return sampleCount;
