@@ -32,6 +32,7 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvtextureplace.h"
 #include "lvvecmat.h"
 
 class VGContext;
@@ -119,6 +120,9 @@ struct lvGLSurfaceGrid {
 lvGLSurfaceGrid lvGLFitSurfaceGrid(const lvRect& area, int maxSide);
 // The surface point at the centre of texel (i, j).
 lvVector2 lvGLTexelCentre(const lvGLSurfaceGrid& grid, int i, int j);
+// The place of a texture laid on the grid under the rasterizer's strip, as
+// texture keys hold it.
+lvTexturePlace lvGLTexturePlace(const lvRasterizer& r, const lvGLSurfaceGrid& grid);
 
 // While it lives, the pipe's paint and image matrices map surface pixels
 // (instead of the strip's space) when glMatrix is affine, so that paints and

@@ -310,10 +310,7 @@ void DrawOnSurface(lvGLDraw& draw, lvGLImageBranch branch) {
   lvImageTextureKey key = BaseKey(draw, branch, LV_GL_IMAGE_ON_SURFACE);
   key.width = grid.columns;
   key.height = grid.rows;
-  key.stripMatrix = r.glMatrix;
-  key.originX = grid.x;
-  key.originY = grid.y;
-  key.cell = grid.cell;
+  key.place = lvGLTexturePlace(r, grid);
   if (!image->IsTextureCacheValid(key)) {
     lvGLSurfaceSampler sampler(draw);
     if (!sampler.Valid())

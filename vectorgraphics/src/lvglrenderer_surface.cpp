@@ -97,6 +97,15 @@ lvVector2 lvGLTexelCentre(const lvGLSurfaceGrid& grid, int i, int j) {
   return lvVector2(lvSatFromWide(x), lvSatFromWide(y));
 }
 
+lvTexturePlace lvGLTexturePlace(const lvRasterizer& r, const lvGLSurfaceGrid& grid) {
+  lvTexturePlace place;
+  place.stripMatrix = r.glMatrix;
+  place.originX = grid.x;
+  place.originY = grid.y;
+  place.cell = grid.cell;
+  return place;
+}
+
 lvGLSurfaceSampler::lvGLSurfaceSampler(lvGLDraw& draw)
     : pipe(draw.pipe),
       savedPaint(draw.pipe->GetSurfaceToPaintMatrix()),

@@ -204,10 +204,7 @@ void lvGLDrawPaintArea(lvGLDraw& draw) {
   lvPaint* paint = draw.paint;
   lvPaintTextureKey key = PaintKey(draw, LV_PAINT_TEXTURE_AREA, grid.columns);
   key.rows = grid.rows;
-  key.stripMatrix = r.glMatrix;
-  key.originX = grid.x;
-  key.originY = grid.y;
-  key.cell = grid.cell;
+  key.place = lvGLTexturePlace(r, grid);
   if (paint->pattern != NULL)
     key.patternStamp = paint->pattern->GetPixelGeneration();
   const int quality = draw.pipe->GetImageQuality();

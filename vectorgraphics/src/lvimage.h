@@ -32,6 +32,7 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvtextureplace.h"
 #include "lvvecmat.h"
 
 class lvPixelConverter;
@@ -58,10 +59,7 @@ struct lvImageTextureKey {
         width(0),
         height(0),
         targetFlags(0),
-        layout(0),
-        originX(0),
-        originY(0),
-        cell(1) {}
+        layout(0) {}
   int quality;
   int blendMode;
   bool colorTransform;
@@ -70,11 +68,9 @@ struct lvImageTextureKey {
   int width, height;  // texture sides
   int targetFlags;    // colour flags of the texels
   // Where the texels lie (the GL renderer's numbering): on the image's own
-  // texels, or on surface pixels, for which the rest says which ones.
+  // texels, or on surface pixels, for which `place` says which ones.
   int layout;
-  lvMatrix3 stripMatrix;  // the strip's space (the image's) to the surface
-  int originX, originY;   // surface pixel of texel (0, 0)'s corner
-  int cell;               // surface pixels per texel
+  lvTexturePlace place;
 };
 
 // Clips a copy rectangle against a source and a destination of the given sizes.

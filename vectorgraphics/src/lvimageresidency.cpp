@@ -334,18 +334,6 @@ bool lvImage::UnpremultiplyInPlace() {
 // ---------------------------------------------------------------------------
 // Texture cache.
 
-namespace {
-
-bool SameMatrix(const lvMatrix3& a, const lvMatrix3& b) {
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 3; ++column)
-      if (a[row][column] != b[row][column])
-        return false;
-  return true;
-}
-
-}  // namespace
-
 void lvImage::SetTextureCache(unsigned int name, const lvImageTextureKey& key) {
   if (texValid)
     ReleaseTexture();
@@ -362,9 +350,7 @@ bool lvImage::IsTextureCacheValid(const lvImageTextureKey& key) const {
     return false;
   if (key.quality != texKey.quality || key.branch != texKey.branch || key.width != texKey.width ||
       key.height != texKey.height || key.targetFlags != texKey.targetFlags ||
-      key.layout != texKey.layout || key.originX != texKey.originX ||
-      key.originY != texKey.originY || key.cell != texKey.cell ||
-      !SameMatrix(key.stripMatrix, texKey.stripMatrix))
+      key.layout != texKey.layout || key.place != texKey.place)
     return false;
   // Beyond the target flags only the destination-in blend changes what the
   // texture holds.
