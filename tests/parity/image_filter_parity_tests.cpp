@@ -143,11 +143,7 @@ class ImageFilterParityTest : public PaintParityTest {
           vgSeti(VG_IMAGE_QUALITY, quality);
           vgSeti(VG_BLEND_MODE, VG_BLEND_SRC_OVER);
           const VGPaint paint = setup();
-          VGImage image = MakeImage(width, height, BusyWords(width, height), format);
-          vgSeti(VG_MATRIX_MODE, VG_MATRIX_IMAGE_USER_TO_SURFACE);
-          vgLoadMatrix(placement.m);
-          vgDrawImage(image);
-          vgDestroyImage(image);
+          DrawNewImage(placement.m, width, height, BusyWords(width, height), format);
           if (paint != VG_INVALID_HANDLE)
             vgDestroyPaint(paint);
         },
@@ -314,11 +310,7 @@ Scene ImageOnBlack(const Placement& placement, int width, int height,
                    const std::vector<uint32_t>& words, VGImageQuality quality) {
   return [=] {
     vgSeti(VG_IMAGE_QUALITY, quality);
-    VGImage image = MakeImage(width, height, words);
-    vgSeti(VG_MATRIX_MODE, VG_MATRIX_IMAGE_USER_TO_SURFACE);
-    vgLoadMatrix(placement.m);
-    vgDrawImage(image);
-    vgDestroyImage(image);
+    DrawNewImage(placement.m, width, height, words);
   };
 }
 

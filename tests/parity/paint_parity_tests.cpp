@@ -187,10 +187,9 @@ TEST_F(PaintParityTest, Images) {
                   words.push_back(
                       static_cast<uint32_t>(i * 16) << 24 | static_cast<uint32_t>(255 - i) << 16 |
                       static_cast<uint32_t>(i % 16 * 17) << 8 | (i % 5 == 0 ? 0x60 : 0xFF));
-                VGImage image = MakeImage(16, 16, words, format);
-                LoadMatrix(placement.m, VG_MATRIX_IMAGE_USER_TO_SURFACE);
-                vgDrawImage(image);
-                vgDestroyImage(image);
+                VGfloat m[9];
+                placement.m.ToVG(m);
+                DrawNewImage(m, 16, 16, words, format);
                 if (paint != VG_INVALID_HANDLE)
                   vgDestroyPaint(paint);
               },

@@ -54,6 +54,15 @@ VGImage MakeImage(int width, int height, const std::vector<uint32_t>& words, VGI
   return image;
 }
 
+void DrawNewImage(const VGfloat m[9], int width, int height, const std::vector<uint32_t>& words,
+                  VGImageFormat format) {
+  VGImage image = MakeImage(width, height, words, format);
+  vgSeti(VG_MATRIX_MODE, VG_MATRIX_IMAGE_USER_TO_SURFACE);
+  vgLoadMatrix(m);
+  vgDrawImage(image);
+  vgDestroyImage(image);
+}
+
 VGImage PatternImage() {
   std::vector<uint32_t> words;
   for (int i = 0; i < 16; ++i) {

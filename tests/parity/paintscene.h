@@ -35,6 +35,11 @@ VGPaint GradientPaint(VGPaintType type, const std::vector<float>& geometry,
 VGImage MakeImage(int width, int height, const std::vector<uint32_t>& words,
                   VGImageFormat format = VG_sRGBA_8888);
 
+// Draws a new image of the format holding the words (as MakeImage) through
+// the image matrix m (vgLoadMatrix's nine values), then destroys it.
+void DrawNewImage(const VGfloat m[9], int width, int height, const std::vector<uint32_t>& words,
+                  VGImageFormat format = VG_sRGBA_8888);
+
 // 4 x 4 texels of channels 0 or 255, two of them half transparent.
 VGImage PatternImage();
 
