@@ -182,11 +182,9 @@ TEST_F(ImageFilterParityTest, ImageModesBlendsAndFormats) {
   const struct Source {
     VGImageFormat format;
     bool gradient;
-  } sources[] = {{VG_sRGBA_8888, false},
-                 {VG_sRGBA_8888, true},
-                 {VG_sRGBA_8888_PRE, false},
-                 {VG_lRGBA_8888, false},
-                 {VG_sRGB_565, false}};
+  } sources[] = {{VG_sRGBA_8888, false}, {VG_sRGBA_8888, true}, {VG_sRGBA_8888_PRE, false},
+                 {VG_lRGBA_8888, false}, {VG_sRGB_565, false},  {VG_sRGBX_8888, false},
+                 {VG_sXBGR_8888, false}};
   for (VGImageMode mode : {VG_DRAW_IMAGE_NORMAL, VG_DRAW_IMAGE_MULTIPLY, VG_DRAW_IMAGE_STENCIL})
     for (VGBlendMode blend : {VG_BLEND_SRC_OVER, VG_BLEND_SRC, VG_BLEND_DST_IN, VG_BLEND_ADDITIVE})
       for (const Source& source : sources)
