@@ -20,39 +20,14 @@
 #include <random>
 #include <vector>
 
+#include "lvbenchegl.h"
+
 namespace {
 
 // A VG context current on a pbuffer; destroyed with the object.
-class Surface {
+class Surface : public lvbench::Pbuffer {
  public:
-  Surface(int width, int height) {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    eglBindAPI(EGL_OPENVG_API);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLint count = 0;
-    eglChooseConfig(display, want, &config, 1, &count);
-    const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    eglMakeCurrent(display, surface, surface, context);
-  }
-  ~Surface() {
-    if (context != EGL_NO_CONTEXT)
-      DestroyContext();
-    eglDestroySurface(display, surface);
-  }
-  void DestroyContext() {
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    context = EGL_NO_CONTEXT;
-  }
-
- private:
-  EGLDisplay display;
-  EGLConfig config = nullptr;
-  EGLSurface surface;
-  EGLContext context;
+  Surface(int width, int height) : Pbuffer(EGL_OPENVG_API, width, height) {}
 };
 
 VGPath NewPath() {

@@ -281,6 +281,9 @@ class lvRasterizer {
   bool SweepBySamples(int y0, int y1, int x0, int x1, lvArray2<lvScissorEdge>& rowScissor,
                       lvRasterSpanSink& sink) const;
   void FillWeightTables();
+  // The tables of a context's pattern: filled into `kept` when fillNow, else
+  // taken from it.
+  void KeepWeightTables(int32_t (*kept)[256], bool fillNow);
   void SortEdgesByEnd(int* order, bool upperEnd) const;
   int MostCandidates(int y0, int y1, const SampleSweepScratch& scratch) const;
   void StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int edge, int y) const;
