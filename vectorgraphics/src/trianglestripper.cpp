@@ -5,6 +5,9 @@
 namespace {
 
 const int kIndexStartSlots = 64;
+// A reset starts the index at the size the last strips grew it to, up to
+// this, so that similar paths in a row do not grow it afresh every time.
+const int kIndexRestartSlots = 1024;
 // Storage kept by Reset; beyond this it is given back.
 const int kKeptElements = 4096;
 
@@ -34,9 +37,11 @@ void TriangleStripper::Reset() {
   pool.Release(kKeptElements);
   if (!strips.Append(empty))
     outOfMemory = true;
-  // A small table to start with (the storage of a larger one is kept).
+  int slots = index.Size() < kIndexStartSlots ? kIndexStartSlots : index.Size();
+  if (slots > kIndexRestartSlots)
+    slots = kIndexRestartSlots;
   index.Release(kKeptElements);
-  if (!ClearIndex(kIndexStartSlots))
+  if (!ClearIndex(slots))
     indexValid = false;
 }
 
