@@ -325,18 +325,24 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
 }
 
 void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
-  output.Clear();
-  if (outOfMemory || strips.Size() == 0 || strips[0].size < 3)
+  if (outOfMemory || strips.Size() == 0 || strips[0].size < 3) {
+    output.Clear();
     return;
-  // Room for every vertex and the longest joins, filled in place.
+  }
+  // Room for every vertex and the longest joins, filled in place (in the
+  // output's storage when it has room, as after a strip of similar size).
   int64_t room = 0;
   for (int s = 0; s < strips.Size(); ++s)
     room += strips[s].size + 4;
-  if (room > INT32_MAX / 2)
+  if (room > INT32_MAX / 2) {
+    output.Clear();
     return;
+  }
   output.resize(static_cast<int>(room));
-  if (output.Size() != room)
+  if (output.Size() != room) {
+    output.Clear();
     return;
+  }
   lvVector2* out = output.Data();
   int n = 0;
   for (int v = strips[0].first; v >= 0; v = pool[v].next)
