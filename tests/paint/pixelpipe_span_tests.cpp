@@ -66,6 +66,16 @@ lvColor RandomPremultipliedColor(std::mt19937& rng) {
                  LV_COLOR_NONLINEAR | LV_COLOR_PREMULTIPLIED);
 }
 
+// The settings a span and its per-pixel twin are shaded with.
+void SetUpPipe(lvPixelPipe& pipe, lvDrawable* target, int mode, bool masking, bool transform,
+               const lvNumber values[8], lvPaint* paint) {
+  pipe.SetDrawable(target);
+  pipe.SetMasking(masking);
+  pipe.SetBlendMode(mode);
+  pipe.SetColorTransform(transform, values);
+  pipe.SetPaint(paint);
+}
+
 class PixelPipeSpanTest : public lvtest::SoftwareContextTest {};
 
 TEST_F(PixelPipeSpanTest, SpansMatchPixelByPixel) {
@@ -92,11 +102,7 @@ TEST_F(PixelPipeSpanTest, SpansMatchPixelByPixel) {
           for (Target* t : {&span, &pixels}) {
             std::mt19937 spans(seed);  // the same spans for both targets
             lvPixelPipe pipe;
-            pipe.SetDrawable(t->d);
-            pipe.SetMasking(masking);
-            pipe.SetBlendMode(mode);
-            pipe.SetColorTransform(transform, values);
-            pipe.SetPaint(&paint);
+            SetUpPipe(pipe, t->d, mode, masking, transform, values, &paint);
             for (int y = 0; y < kH; ++y) {
               const int x0 = static_cast<int>(spans() % 5);
               const int x1 = x0 + static_cast<int>(spans() % 19);
@@ -173,11 +179,7 @@ TEST_F(PixelPipeSpanTest, RememberedSpansMatchPixelByPixel) {
           for (Target* t : {&remembered, &pixels}) {
             std::mt19937 spans(seed);  // the same spans for both targets
             lvPixelPipe pipe;
-            pipe.SetDrawable(t->d);
-            pipe.SetMasking(masking);
-            pipe.SetBlendMode(mode);
-            pipe.SetColorTransform(transform, values);
-            pipe.SetPaint(&paint);
+            SetUpPipe(pipe, t->d, mode, masking, transform, values, &paint);
             lvShadeMemo memo;
             for (int span = 0; span < rows * 4; ++span) {
               const int y = span % kH;

@@ -80,7 +80,7 @@ class VGContext : public lvHeapObject {
   int glEnabled;                         // the context may use the GL renderer
   bool useGL;                            // route of the operation in progress
   lvNumber arcTolerance;                 // chord tolerance of arcs on the GL route
-  lvNumber roundStepAngle;               // angle step of round joins and caps on the GL route
+  lvNumber roundStepAngle;               // coarsest angle step of round pieces on the GL route
   int forcedCurveDepth;                  // curve levels split without flatness tests
   lvNumber flatness;                     // curve flatness limit
   lvNumber maxTurnAngle;                 // turn-angle limit of curve subdivision (180: none)
