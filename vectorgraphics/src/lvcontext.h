@@ -140,6 +140,9 @@ class VGContext : public lvHeapObject {
   bool betterSamplesFilled;
   lvRasterSample fasterSamples[LV_MAX_RASTER_SAMPLES];  // 8 used
   bool fasterSamplesFilled;
+  // The rasterizer's mask weight tables of the two patterns, filled with them.
+  int32_t betterMaskWeights[4][256];
+  int32_t fasterMaskWeights[4][256];
 
   lvPixelPipe pathPixelPipe;   // shading state of paths and glyphs
   lvPixelPipe imagePixelPipe;  // shading state of image drawing

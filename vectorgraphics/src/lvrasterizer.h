@@ -225,6 +225,7 @@ class lvRasterizer {
   int edgeBoxHeight;
   int64_t scissorBounds[4];  // x0, y0, x1, y1 of the scissor rectangles with area
   bool outOfMemory;          // an edge or a strip point was lost (TakeOutOfMemory)
+  mutable bool rowListLost;  // a row of the sweep lost an edge or a scissor edge
 
  private:
   void UpdateEdgeBox();
@@ -281,6 +282,9 @@ class lvRasterizer {
   bool SweepBySamples(int y0, int y1, int x0, int x1, lvArray2<lvScissorEdge>& rowScissor,
                       lvRasterSpanSink& sink) const;
   void FillWeightTables();
+  // The tables of a context's pattern: filled into `kept` when fillNow, else
+  // taken from it.
+  void KeepWeightTables(int32_t (*kept)[256], bool fillNow);
   void SortEdgesByEnd(int* order, bool upperEnd) const;
   int MostCandidates(int y0, int y1, const SampleSweepScratch& scratch) const;
   void StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int edge, int y) const;

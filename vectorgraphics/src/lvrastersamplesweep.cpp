@@ -30,9 +30,10 @@
 // bottom of the row's sample band) are stepped the same way.
 //
 // For coordinates far outside the viewport the products behind N reach
-// 2^65. Each quotient is therefore estimated in doubles (to well within a
-// unit) and its remainder then found exactly modulo 2^64, which is exact
-// because the true remainder is small.
+// 2^65. Each quotient is therefore estimated in doubles, through the
+// divisor's reciprocal (to within a few units), and its remainder then found
+// exactly modulo 2^64, which is exact because the true remainder is small;
+// the estimate is then stepped to the exact quotient.
 #include <VG/openvg.h>
 #include <string.h>
 
@@ -58,28 +59,40 @@ inline int64_t ToSigned(uint64_t v) {
   return (v >> 63) ? -static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }
 
-// floor((a * b + c * e) / d) and its remainder, for d > 0. The products may
-// exceed 64 bits; (|a * b| + |c * e|) / d stays below 2^50 for every caller,
-// so the double estimate is within a unit of the quotient and the remainder
-// of the estimate is far inside the 64-bit range.
-Quotient FloorDivide(int64_t a, int64_t b, int64_t c, int64_t e, int64_t d) {
-  const double estimate = (static_cast<double>(a) * static_cast<double>(b) +
-                           static_cast<double>(c) * static_cast<double>(e)) /
-                          static_cast<double>(d);
-  int64_t q = static_cast<int64_t>(estimate);
-  const uint64_t n = static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
-                     static_cast<uint64_t>(c) * static_cast<uint64_t>(e);
-  int64_t r = ToSigned(n - static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
-  while (r < 0) {
-    --q;
-    r += d;
+// A divisor d > 0 with its reciprocal, for the quotients of several
+// numerators by one d: each is estimated by a multiplication and then made
+// exact.
+class Divisor {
+ public:
+  explicit Divisor(int64_t divisor) : d(divisor), inverse(1.0 / static_cast<double>(divisor)) {}
+
+  // floor((a * b + c * e) / d) and its remainder. The products may exceed
+  // 64 bits; (|a * b| + |c * e|) / d stays below 2^50 for every caller, so
+  // the double estimate is within a few units of the quotient and the
+  // remainder of the estimate is far inside the 64-bit range.
+  inline Quotient Of(int64_t a, int64_t b, int64_t c = 0, int64_t e = 0) const {
+    const double estimate = (static_cast<double>(a) * static_cast<double>(b) +
+                             static_cast<double>(c) * static_cast<double>(e)) *
+                            inverse;
+    int64_t q = static_cast<int64_t>(estimate);
+    const uint64_t n = static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
+                       static_cast<uint64_t>(c) * static_cast<uint64_t>(e);
+    int64_t r = ToSigned(n - static_cast<uint64_t>(q) * static_cast<uint64_t>(d));
+    while (r < 0) {
+      --q;
+      r += d;
+    }
+    while (r >= d) {
+      ++q;
+      r -= d;
+    }
+    return Quotient{q, r};
   }
-  while (r >= d) {
-    ++q;
-    r -= d;
-  }
-  return Quotient{q, r};
-}
+
+ private:
+  int64_t d;
+  double inverse;
+};
 
 // Winding counts of eight samples, one byte each, added modulo 256 per byte.
 const uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -103,13 +116,13 @@ inline uint32_t NonZeroBytes(uint64_t v) {
 }
 
 // Sample masks of a row from its winding changes, kWords words of eight
-// samples per pixel, `stride` bytes apart; the changes are cleared again.
-// Most pixels change nothing and keep the mask before them.
+// samples per pixel; the changes are cleared again. Most pixels change
+// nothing and keep the mask before them.
 template <int kWords>
-void MasksFromWindings(uint8_t* windings, int64_t width, int stride, uint32_t* masks) {
+void MasksFromWindings(uint8_t* windings, int64_t width, uint32_t* masks) {
   uint64_t run[kWords] = {};
   uint32_t mask = 0;
-  for (int64_t p = 0; p < width; ++p, windings += stride) {
+  for (int64_t p = 0; p < width; ++p, windings += 8 * kWords) {
     uint64_t change[kWords];
     uint64_t any = 0;
     for (int w = 0; w < kWords; ++w) {
@@ -133,8 +146,9 @@ void MasksFromWindings(uint8_t* windings, int64_t width, int stride, uint32_t* m
 }  // namespace
 
 bool lvRasterizer::CanSweepBySamples() const {
-  // Every sample within the radius of its pixel centre, and pixel centres
-  // small enough that the edge tests are exact products.
+  // Every sample within the radius of its pixel centre (what the sweep
+  // rests on), and a viewport inside +-16383 pixels, which bounds the row
+  // arrays; wider ones are swept per pixel.
   const int32_t r = sampleRadius.Raw();
   for (int i = 0; i < sampleCount; ++i) {
     const int32_t sx = samples[i].x.Raw(), sy = samples[i].y.Raw();
@@ -241,16 +255,16 @@ void lvRasterizer::StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int e
   const lvRasterEdge& e = edges[edge];
   const int64_t dx = e.p1.x.RawWide() - e.p0.x.RawWide();
   const int64_t dy = e.p1.y.RawWide() - e.p0.y.RawWide();
-  const int64_t d = kOne * dy;
+  const Divisor byDy(dy), byD(kOne * dy);
   w.edge = edge;
-  const Quotient band = FloorDivide(kOne, dx, 0, 0, dy);
+  const Quotient band = byDy.Of(kOne, dx);
   w.bandStep = band.q;
   w.bandStepRem = band.r;
-  const Quotient centre = FloorDivide(kOne, dx, 0, 0, d);
+  const Quotient centre = byD.Of(kOne, dx);
   w.centreStep = centre.q;
   w.centreStepRem = centre.r;
   for (int i = 0; i < sampleCount; ++i) {
-    const Quotient c = FloorDivide(samples[i].y.Raw(), dx, -samples[i].x.RawWide(), dy, d);
+    const Quotient c = byD.Of(samples[i].y.Raw(), dx, -samples[i].x.RawWide(), dy);
     shifts[i].whole = c.q;
     shifts[i].part = c.r;
   }
@@ -267,14 +281,15 @@ void lvRasterizer::PlaceWalker(EdgeWalker& w, int y) const {
   const int64_t r = sampleRadius.Raw();
   const int64_t centre = static_cast<int64_t>(y) * kOne + kHalf;
   const int64_t alongTop = centre - r - e.p0.y.RawWide();
-  const Quotient top = FloorDivide(alongTop, dx, 0, 0, dy);
-  const Quotient bottom = FloorDivide(alongTop + 2 * r, dx, 0, 0, dy);
+  const Divisor byDy(dy), byD(d);
+  const Quotient top = byDy.Of(alongTop, dx);
+  const Quotient bottom = byDy.Of(alongTop + 2 * r, dx);
   w.topX = top.q;
   w.topRem = top.r;
   w.bottomX = bottom.q;
   w.bottomRem = bottom.r;
   // Nc = q * D + rem, so ceil(Nc / D) = q + (rem != 0).
-  const Quotient n = FloorDivide(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx, d);
+  const Quotient n = byD.Of(e.p0.x.RawWide() - kHalf, dy, centre - e.p0.y.RawWide(), dx);
   w.centre = n.q + (n.r != 0 ? 1 : 0);
   w.centreRem = n.r != 0 ? d - n.r : 0;
   w.row = y;
@@ -393,8 +408,9 @@ void lvRasterizer::FillWeightTables() {
     for (int k = 0; k < 8; ++k) {
       const int sample = 8 * b + k;
       const int32_t w = sample < sampleCount ? samples[sample].weight.Raw() : 0;
-      for (int v = 1 << k; v < 2 << k; ++v)
-        table[v] = table[v - (1 << k)] + w;
+      const int half = 1 << k;
+      for (int v = 0; v < half; ++v)
+        table[half + v] = table[v] + w;
     }
   }
 }
@@ -429,6 +445,23 @@ struct EdgeCrossings {
   }
 };
 
+// Non-zero sample masks of a row, kWords words of eight samples per pixel:
+// each edge's winding change added at every sample's crossing, then summed
+// along the row.
+template <int kWords, class CrossingsOf>
+void NonZeroMasks(int count, const lvRasterActiveEdge* active, CrossingsOf&& crossingsOf,
+                  const int32_t* sampleY, int sampleCount, int64_t radius, int64_t x0, int64_t x1,
+                  uint8_t* windings, uint32_t* masks) {
+  for (int k = 0; k < count; ++k) {
+    const uint8_t change = active[k].direction > 0 ? 1 : 0xFF;
+    crossingsOf(k).ForEach(sampleY, sampleCount, radius, x0, x1, [&](int64_t at, int i) {
+      uint8_t& w = windings[at * (8 * kWords) + i];
+      w = static_cast<uint8_t>(w + change);
+    });
+  }
+  MasksFromWindings<kWords>(windings, x1 - x0, masks);
+}
+
 }  // namespace
 
 void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, int count,
@@ -456,21 +489,18 @@ void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, int count,
     // so a winding is 0 exactly when its byte is.
     uint8_t* windings = scratch.windings.Data();
     const int stride = scratch.windingStride;
-    for (int k = 0; k < count; ++k) {
-      const uint8_t change = active[k].direction > 0 ? 1 : 0xFF;
-      crossingsOf(k).ForEach(sampleY, sampleCount, radius, x0, x1, [&](int64_t at, int i) {
-        uint8_t& w = windings[at * stride + i];
-        w = static_cast<uint8_t>(w + change);
-      });
-    }
     if (stride == 8)
-      MasksFromWindings<1>(windings, width, stride, masks);
+      NonZeroMasks<1>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else if (stride == 16)
-      MasksFromWindings<2>(windings, width, stride, masks);
+      NonZeroMasks<2>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else if (stride == 24)
-      MasksFromWindings<3>(windings, width, stride, masks);
+      NonZeroMasks<3>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     else
-      MasksFromWindings<4>(windings, width, stride, masks);
+      NonZeroMasks<4>(count, active, crossingsOf, sampleY, sampleCount, radius, x0, x1, windings,
+                      masks);
     return;
   }
   for (int64_t i = 0; i <= width; ++i)
