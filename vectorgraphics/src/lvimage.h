@@ -32,8 +32,9 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvtextureplace.h"
+#include "lvvecmat.h"
 
-class lvMatrix3;
 class lvPixelConverter;
 struct VGEGLSurface;
 
@@ -57,7 +58,8 @@ struct lvImageTextureKey {
         branch(0),
         width(0),
         height(0),
-        targetFlags(0) {}
+        targetFlags(0),
+        layout(0) {}
   int quality;
   int blendMode;
   bool colorTransform;
@@ -65,6 +67,10 @@ struct lvImageTextureKey {
   int branch;         // the draw branch that built it (the GL renderer's numbering)
   int width, height;  // texture sides
   int targetFlags;    // colour flags of the texels
+  // Where the texels lie (the GL renderer's numbering): on the image's own
+  // texels, or on surface pixels, for which `place` says which ones.
+  int layout;
+  lvTexturePlace place;
 };
 
 // Clips a copy rectangle against a source and a destination of the given sizes.

@@ -225,6 +225,7 @@ class lvRasterizer {
   int edgeBoxHeight;
   int64_t scissorBounds[4];  // x0, y0, x1, y1 of the scissor rectangles with area
   bool outOfMemory;          // an edge or a strip point was lost (TakeOutOfMemory)
+  mutable bool rowListLost;  // a row of the sweep lost an edge or a scissor edge
 
  private:
   void UpdateEdgeBox();
