@@ -254,6 +254,7 @@ class lvRasterizer {
     int64_t bandStep, bandStepRem;      // kOne * dx = bandStep * dy + bandStepRem
     int64_t centre, centreRem;          // ceil(Nc / D) and centre * D - Nc, in [0, D)
     int64_t centreStep, centreStepRem;  // kOne * dx = centreStep * D + centreStepRem
+    int64_t leastWhole, mostWhole;      // the least and most whole part of the shifts
   };
   struct SampleSweepScratch {
     bool Reserve(int edgeCount, int64_t rowWidth, int samplesPerPixel);
