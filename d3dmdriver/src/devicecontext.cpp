@@ -4,11 +4,22 @@
 
 #include "adapter.h"
 #include "sharedheap.h"
+#include "texture.h"
 #include "vertexbuffer.h"
 
 namespace polydriver {
 
+namespace {
+
+DeviceContext* g_firstLiveContext = nullptr;
+
+}  // namespace
+
 DeviceContext::DeviceContext() {
+  nextLive_ = g_firstLiveContext;
+  if (nextLive_)
+    nextLive_->previousLive_ = this;
+  g_firstLiveContext = this;
   // The screen projection maps pretransformed x and y once its scale and
   // sign are filled in; depth goes from [0, 1] to [-1, 1].
   screenProjection_[10] = 2.0f;
@@ -30,6 +41,9 @@ DeviceContext::DeviceContext() {
 }
 
 DeviceContext::~DeviceContext() {
+  (previousLive_ ? previousLive_->nextLive_ : g_firstLiveContext) = nextLive_;
+  if (nextLive_)
+    nextLive_->previousLive_ = previousLive_;
   LinkBackBuffer(nullptr);
   TheSharedHeap().Free(presentRects_);
   framebuffer_.Delete(glDeleteFramebuffersOES);
@@ -118,9 +132,70 @@ void DeviceContext::LinkBackBuffer(RenderSurface* surface) {
     surface->SetLinkedContext(this);
 }
 
-void DeviceContext::ForgetBackBuffer(const RenderSurface* surface) {
-  if (backBuffer_ == surface)
-    backBuffer_ = nullptr;
+void DeviceContext::UnbindEverywhere(const DriverResource* gone) {
+  for (DeviceContext* c = g_firstLiveContext; c; c = c->nextLive_)
+    c->Unbind(gone);
+}
+
+void DeviceContext::UnbindTextureEverywhere(const TextureChain* chain) {
+  for (DeviceContext* c = g_firstLiveContext; c; c = c->nextLive_)
+    c->UnbindTexture(chain);
+}
+
+// Each binding of the resource becomes what the runtime would get by setting none: a
+// context without a render target takes no clears or draws, one without a depth-stencil
+// surface no depth or stencil work, and one without a stream or index buffer draws
+// nothing from it.
+void DeviceContext::Unbind(const DriverResource* gone) {
+  if (!gone)
+    return;
+  if (renderTarget_ == gone) {
+    if (renderTarget_->RenderbufferName() != 0)
+      DetachFromFramebuffer(GL_COLOR_ATTACHMENT0_OES);
+    renderTarget_ = nullptr;
+  }
+  if (depthStencil_ == gone) {
+    if (depthStencil_->RenderbufferName() != 0)
+      DetachFromFramebuffer(GL_DEPTH_ATTACHMENT_OES);
+    depthStencil_ = nullptr;
+  }
+  if (streamBuffer_ == gone) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    streamBuffer_ = nullptr;
+  }
+  if (indexBuffer_ == gone) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indexBuffer_ = nullptr;
+  }
+  if (backBuffer_ == gone)
+    backBuffer_ = nullptr;  // the surface's link to this context goes with the surface
+}
+
+// A stage whose texture is gone is a stage that was never given one: its name is 0 and
+// its unit samples as the stage's operations then say.
+void DeviceContext::UnbindTexture(const TextureChain* chain) {
+  for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+    if (!chain || stageChain_[stage] != chain)
+      continue;
+    stageChain_[stage] = nullptr;
+    stageTexture_[stage] = 0;
+    const uint32_t active = activeStage_;
+    SelectStage(stage);
+    UpdateStageEnable(stages_[stage]);
+    SelectStage(active);
+  }
+}
+
+void DeviceContext::DetachFromFramebuffer(GLenum attachment) {
+  // GL lets go of a deleted renderbuffer or texture only in the framebuffer bound at the
+  // time; the context's own framebuffer may not be the one bound.
+  if (!framebuffer_.IsLive())
+    return;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_.Get());
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, attachment, GL_RENDERBUFFER_OES, 0);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(bound));
 }
 
 HRESULT DeviceContext::ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end) {

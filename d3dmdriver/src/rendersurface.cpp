@@ -11,10 +11,9 @@
 namespace polydriver {
 
 RenderSurface::~RenderSurface() {
+  DeviceContext::UnbindEverywhere(this);
   if (Adapter* adapter = TheAdapter())
     adapter->ForgetSurface(this);
-  if (linkedContext_)
-    linkedContext_->ForgetBackBuffer(this);
   if (locked_ && renderbuffer_ != -1)
     ReleaseLivePixels();
   storage_.Delete(glDeleteRenderbuffersOES);
