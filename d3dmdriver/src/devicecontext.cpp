@@ -13,6 +13,20 @@ namespace {
 
 DeviceContext* g_firstLiveContext = nullptr;
 
+// The context that is about to go lets go of the objects it has bound, which live on in
+// the context that replaces it: the platform would keep an object alive for as long as a
+// destroyed context holds it bound, past its deletion.
+void ReleaseBindings() {
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }  // namespace
 
 DeviceContext::DeviceContext() {
@@ -70,20 +84,29 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   // The framebuffer of an earlier back buffer goes while its context is still current.
   framebuffer_.Delete(glDeleteFramebuffersOES);
   EGLDisplay display = adapter->Display();
+  if (adapter->Context() != EGL_NO_CONTEXT && eglGetCurrentContext() == adapter->Context())
+    ReleaseBindings();
   // One EGL context and window surface for the process: a new back buffer replaces them.
   if (adapter->WindowSurface() != EGL_NO_SURFACE) {
     eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroySurface(display, adapter->WindowSurface());
     adapter->SetWindowSurface(EGL_NO_SURFACE, nullptr);
   }
-  if (adapter->Context() != EGL_NO_CONTEXT) {
-    eglDestroyContext(display, adapter->Context());
-    adapter->SetContext(EGL_NO_CONTEXT);
+  // The new context shares the objects of the one it replaces: the textures, buffers and
+  // renderbuffers of every resource, and the framebuffers of other device contexts, live
+  // on under their names. Only when it cannot share does it start without them.
+  const EGLContext previous = adapter->Context();
+  EGLContext context = eglCreateContext(display, adapter->Config(), previous, nullptr);
+  const bool shares = previous != EGL_NO_CONTEXT && context != EGL_NO_CONTEXT;
+  if (context == EGL_NO_CONTEXT && previous != EGL_NO_CONTEXT)
+    context = eglCreateContext(display, adapter->Config(), EGL_NO_CONTEXT, nullptr);
+  if (previous != EGL_NO_CONTEXT) {
+    eglDestroyContext(display, previous);
+    adapter->SetContext(EGL_NO_CONTEXT, false);
   }
-  EGLContext context = eglCreateContext(display, adapter->Config(), EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT)
     return E_FAIL;
-  adapter->SetContext(context);
+  adapter->SetContext(context, shares);
   EGLSurface window = eglCreateWindowSurface(
       display, adapter->Config(), reinterpret_cast<EGLNativeWindowType>(surface), nullptr);
   if (window == EGL_NO_SURFACE)

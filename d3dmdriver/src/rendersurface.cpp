@@ -136,7 +136,7 @@ GLenum RenderSurface::PointerBuffer() const {
 }
 
 bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
-  lockGeneration_ = CurrentGlGeneration();
+  lockGeneration_ = CurrentGlContextGeneration();
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
   rcRenderBufferPointer live = {nullptr, 0};
   glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), &live);
@@ -158,7 +158,7 @@ bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
 
 void RenderSurface::ReleaseLivePixels() {
   pixels_ = nullptr;
-  if (lockGeneration_ != CurrentGlGeneration())
+  if (lockGeneration_ != CurrentGlContextGeneration())
     return;  // the copy went with the context it was taken in
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
   glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), nullptr);

@@ -104,6 +104,97 @@ TEST_F(LifetimeTest, DestroyedFrontSurfaceFallsBackToThePrimary) {
   DestroyContext(flipper);
 }
 
+// Binding a back buffer replaces the process's EGL context. What the driver made in GL
+// before lives on in the new one: a frame drawn afterwards from a texture, vertex and
+// index buffers made before shows the texture's colour over the quad, the vertices read
+// back as written, a render target keeps the pixels drawn into it, and the first context
+// still draws into that target through its own framebuffer.
+TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  };
+  const Vertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                          {40, 4, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                          {8, 28, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                          {40, 28, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  const uint16_t order[4] = {0, 1, 2, 3};
+  const uint16_t red[4] = {0xF800, 0xF800, 0xF800, 0xF800};
+  PdHandle vertices = NewVertexBuffer(0x143, sizeof quad);
+  PdHandle indices = NewIndexBuffer(D3DMFMT_INDEX16, sizeof order);
+  PdHandle texture = NewSurface(PD_RESOURCE_TEXTURE, D3DMFMT_R5G6B5, 0, 2, 2);
+  PdHandle target = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 1, 64, 32);
+  ASSERT_NE(vertices, nullptr);
+  ASSERT_NE(indices, nullptr);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(target, nullptr);
+  Fill(vertices, quad, sizeof quad);
+  Fill(indices, order, sizeof order);
+  Fill(texture, red, sizeof red);
+  ASSERT_EQ(Run(CommandBuffer()
+                    .RenderTarget(target, nullptr)
+                    .ClearRect(0xFF00FF00, 0, 0, 64, 32)
+                    .RenderTarget(back, nullptr)),
+            S_OK);
+
+  PdHandle device = NewContext(1);
+  PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  ASSERT_NE(window, nullptr);
+  CommandBuffer frame;
+  frame.RenderTarget(window, nullptr)
+      .RenderState(7, 1)
+      .ClearRect(0xFF000000, 0, 0, 64, 32)
+      .StreamSource(0, vertices)
+      .Indices(indices)
+      .StageState(0, 11, 1)
+      .StageState(0, 12, 1)
+      .StageState(0, 13, 0)
+      .StageState(0, 2, 2)  // the texture
+      .StageState(0, 3, 0)  // times the diffuse colour
+      .StageState(0, 1, 4)
+      .StageState(0, 0, reinterpret_cast<uintptr_t>(texture))
+      .BeginScene()
+      .DrawIndexed(5, 4, 0, 2)
+      .EndScene();
+  ASSERT_EQ(Run(frame, device), S_OK);
+  GLushort centre = 0;
+  glReadPixels(24, 32 - 1 - 16, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &centre);
+  EXPECT_EQ(centre, 0xF800);
+  Vertex readBack[4];
+  ReadBack(vertices, readBack, sizeof readBack);
+  EXPECT_EQ(memcmp(readBack, quad, sizeof quad), 0);
+
+  // The target's pixels: green, then red in the top-left corner cleared by the first
+  // context.
+  ASSERT_EQ(Run(CommandBuffer()
+                    .RenderTarget(target, nullptr)
+                    .ClearRect(0xFFFF0000, 0, 0, 8, 8)
+                    .RenderTarget(back, nullptr)),
+            S_OK);
+  PdLockSurfaceBlock lock;
+  memset(&lock, 0, sizeof lock);
+  lock.resource = target;
+  lock.area.rect = {0, 0, 64, 32};
+  table.lockSurface(&lock);
+  ASSERT_EQ(lock.result, S_OK);
+  auto pixel = [&](int x, int y) {
+    uint16_t p;
+    memcpy(&p, static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize + 2 * x, 2);
+    return p;
+  };
+  EXPECT_EQ(pixel(2, 2), 0xF800);
+  EXPECT_EQ(pixel(20, 20), 0x07E0);
+  PdResourceBlock unlock = {target, E_FAIL};
+  table.unlockSurface(&unlock);
+  EXPECT_EQ(unlock.result, S_OK);
+
+  Run(CommandBuffer().StreamSource(0, nullptr).Indices(nullptr).StageState(0, 0, 0), device);
+  for (PdHandle resource : {target, texture, indices, vertices, window})
+    Destroy(resource);
+  DestroyContext(device);
+}
+
 // The names made and deleted while the log was on, by object kind.
 class NameLedger {
  public:
