@@ -173,6 +173,9 @@ class DeviceContext : public DriverObject {
   void ExecuteItem(uint32_t opcode, const ItemReader& item);
   void ExecuteLightItem(const ItemReader& item);
 
+  // Gives GL the arrays of this context's stream buffer, as its stages read them. Device
+  // contexts share GL's arrays: each draw gives its own again, since another context may
+  // have given others since, or destroyed the buffer they came from.
   void ApplyStageBindings();
   void SetColorOp(uint32_t stage, uint32_t op);
   void SetAlphaOp(uint32_t stage, uint32_t op);

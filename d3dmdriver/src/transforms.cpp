@@ -317,6 +317,7 @@ void DeviceContext::DrawPrimitive(const ItemReader& item) {
   const uint64_t vertices = ElementsUsed(type, count);
   if (vertices == 0 || start + vertices > vertexCount)
     return;
+  ApplyStageBindings();
   if (type < kTriangleList || fillMode_ == kFillSolid) {
     glDrawArrays(SolidMode(type), static_cast<GLint>(start), static_cast<GLsizei>(vertices));
     return;
@@ -346,6 +347,7 @@ void DeviceContext::DrawIndexedPrimitive(const ItemReader& item) {
     return;  // GL would read vertices past the stream buffer
   // Another index buffer's lock or creation may have bound itself since.
   indexBuffer_->Bind(nullptr);
+  ApplyStageBindings();
   if (type < kTriangleList || fillMode_ == kFillSolid) {
     GLenum mode = SolidMode(type);
     if (type != kPointList && type < kTriangleList && fillMode_ == kFillPoint)

@@ -322,4 +322,38 @@ TEST_F(UnbindingTest, DestroyedDepthStencilTakesNoDepthWork) {
   }
 }
 
+// Device contexts share GL's client arrays: a context draws from its own stream buffer
+// whatever another context bound since, also once that other buffer is gone (GL's
+// arrays then point at no buffer at all, and a draw from them reads from address 0 up).
+TEST_F(UnbindingTest, EachContextDrawsFromItsOwnStreamBuffer) {
+  PdHandle left = Quad();
+  const TexturedVertex rightQuad[4] = {{44, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                       {60, 4, 0.5f, 1, 0xFFFF0000, 1, 0},
+                                       {44, 28, 0.5f, 1, 0xFFFF0000, 0, 1},
+                                       {60, 28, 0.5f, 1, 0xFFFF0000, 1, 1}};
+  PdHandle right = NewVertexBuffer(kFvfScreenTextured, sizeof rightQuad);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  Fill(right, rightQuad, sizeof rightQuad);
+  Run(CommandBuffer().StreamSource(0, left));
+  Run(CommandBuffer().StreamSource(0, right), other);
+  const int leftCentre = 16 * kWidth + 24, rightCentre = 16 * kWidth + 52;
+  Run(ClearBlack().Append(DrawQuad()));
+  std::vector<GLushort> pixels = Pixels();
+  EXPECT_EQ(pixels[leftCentre], kWhite565) << "the first context's quad";
+  EXPECT_EQ(pixels[rightCentre], 0) << "the second context's quad";
+  Run(ClearBlack().Append(DrawQuad()), other);
+  pixels = Pixels();
+  EXPECT_EQ(pixels[leftCentre], 0);
+  EXPECT_EQ(pixels[rightCentre], kRed565);
+
+  Destroy(right);  // the buffer GL's arrays were last given
+  Run(ClearBlack().Append(DrawQuad()));
+  pixels = Pixels();
+  EXPECT_EQ(pixels[leftCentre], kWhite565);
+  EXPECT_EQ(pixels[rightCentre], 0);
+  EXPECT_FALSE(Draws(LoggedIn(other, DrawQuad())));
+  Destroy(left);
+}
+
 }  // namespace
