@@ -81,6 +81,10 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   Adapter* adapter = adapter_;
   if (!adapter || !surface)
     return E_FAIL;
+  // The pixels a held lock hands out go with the EGL context that is about to be
+  // replaced, while the runtime may still write them: no new context until each is back.
+  if (RenderSurface::LiveLocksHeld() != 0)
+    return RESULT_INVALID_CALL;
   // The framebuffer of an earlier back buffer goes while its context is still current.
   framebuffer_.Delete(glDeleteFramebuffersOES);
   EGLDisplay display = adapter->Display();

@@ -10,6 +10,16 @@
 
 namespace polydriver {
 
+namespace {
+
+uint32_t g_liveLocks = 0;
+
+}  // namespace
+
+uint32_t RenderSurface::LiveLocksHeld() {
+  return g_liveLocks;
+}
+
 RenderSurface::~RenderSurface() {
   DeviceContext::UnbindEverywhere(this);
   if (Adapter* adapter = TheAdapter())
@@ -158,6 +168,10 @@ bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
 
 void RenderSurface::ReleaseLivePixels() {
   pixels_ = nullptr;
+  if (holdsLiveLock_) {
+    holdsLiveLock_ = false;
+    --g_liveLocks;
+  }
   if (lockGeneration_ != CurrentGlContextGeneration())
     return;  // the copy went with the context it was taken in
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
@@ -182,6 +196,8 @@ HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
       ReleaseLivePixels();  // only what was handed out is given back
     return E_FAIL;
   }
+  holdsLiveLock_ = true;
+  ++g_liveLocks;
   return HandOutLock(area, out);
 }
 

@@ -195,6 +195,61 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
   DestroyContext(device);
 }
 
+// The pixels a lock of a GL-drawn surface hands out belong to the EGL context, which a
+// new back buffer replaces: while any such lock is held another back buffer is refused,
+// and what the runtime writes through the lock reaches the surface. Once it is unlocked
+// the back buffer can be made.
+TEST_F(LifetimeTest, HeldLockKeepsTheContextUntilUnlocked) {
+  PdHandle target = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 1, 64, 32);
+  PdHandle depth = NewSurface(PD_RESOURCE_DEPTH_STENCIL, D3DMFMT_D16, 0, 64, 32);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(depth, nullptr);
+  ASSERT_EQ(Run(CommandBuffer().RenderTarget(target, depth).RenderTarget(back, nullptr)), S_OK);
+  const struct {
+    const char* name;
+    PdHandle surface;
+  } locked[] = {{"a render target drawn by GL", target},
+                {"the back buffer", back},
+                {"a depth-stencil surface", depth}};
+  PdHandle device = NewContext(1);
+  for (const auto& l : locked) {
+    SCOPED_TRACE(l.name);
+    PdLockSurfaceBlock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.resource = l.surface;
+    lock.area.rect = {0, 0, 64, 32};
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    PdCreateSurfaceBlock refused =
+        SurfaceRequest(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+    table.createSurface(&refused);
+    EXPECT_EQ(refused.result, RESULT_INVALID_CALL);
+    EXPECT_EQ(refused.resource, nullptr);
+    for (int y = 0; y < 32; ++y)
+      memset(static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize, 0x5A, 2 * 64);
+    PdResourceBlock unlock = {l.surface, E_FAIL};
+    table.unlockSurface(&unlock);
+    EXPECT_EQ(unlock.result, S_OK);
+    uint16_t corners[2] = {0, 0};
+    memset(&lock, 0, sizeof lock);
+    lock.resource = l.surface;
+    lock.area.rect = {0, 0, 64, 32};
+    table.lockSurface(&lock);
+    ASSERT_EQ(lock.result, S_OK);
+    memcpy(&corners[0], lock.pointer, 2);
+    memcpy(&corners[1], static_cast<uint8_t*>(lock.pointer) + 31 * lock.pitchOrSize + 2 * 63, 2);
+    table.unlockSurface(&unlock);
+    EXPECT_EQ(corners[0], 0x5A5A);
+    EXPECT_EQ(corners[1], 0x5A5A);
+  }
+  PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  EXPECT_NE(window, nullptr);
+  Destroy(window);
+  Destroy(depth);
+  Destroy(target);
+  DestroyContext(device);
+}
+
 // The names made and deleted while the log was on, by object kind.
 class NameLedger {
  public:
