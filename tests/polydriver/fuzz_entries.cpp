@@ -24,8 +24,10 @@
 //     slot numbers (0 none, k slot k - 1)
 //   7 ask the adapter: kind (byte % 3): 0 adapter information, 1 validate the context of
 //     slot (byte % 5), 2 a resource request of kind (byte % 4) on slot (byte % 16)
-// At the end every held lock is released and what the input made is destroyed, resources
-// first, so that inputs do not depend on one another.
+// The primary comes back as the same handle each time it is asked for, so two slots may
+// hold it: a lock is the handle's, and unlocking or destroying it through either slot ends
+// the writes through both. At the end every resource is unlocked and what the input made
+// is destroyed, resources first, so that inputs do not depend on one another.
 #include <polydriver/d3dm.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -107,6 +109,7 @@ struct Driver {
   DriverFunctionTable table;
   PdHandle contexts[kContextSlots] = {};
   Resource resources[kResourceSlots];
+  PdHandle primary = nullptr;  // once asked for: destroying it leaves it to the driver
 };
 
 // The bytes of a pixel of the format, as the runtime knows them.
@@ -221,14 +224,24 @@ void MakeResource(Driver& d, Reader& in) {
       slot.handle = block.resource;
       slot.type = block.resourceType;
       slot.format = block.format;  // the primary's comes back in the block
+      if (block.resourceType == PD_RESOURCE_PRIMARY)
+        d.primary = block.resource;
     }
     return;
   }
 }
 
+// The runtime writes no more through a lock of the handle once it is unlocked or gone.
+void ForgetLock(Driver& d, PdHandle handle) {
+  for (Resource& r : d.resources)
+    if (r.handle == handle)
+      r.lock = HeldLock();
+}
+
 void DestroyResource(Driver& d, Resource& r) {
   if (!r.handle)
     return;
+  ForgetLock(d, r.handle);
   PdResourceBlock destroy = {r.handle, E_FAIL};
   d.table.destroySurface(&destroy);
   r = Resource();
@@ -274,7 +287,7 @@ void Unlock(Driver& d, Resource& r) {
     return;
   if (r.lock.pointer)
     Write(r.lock);
-  r.lock = HeldLock();
+  ForgetLock(d, r.handle);
   PdResourceBlock unlock = {r.handle, E_FAIL};
   d.table.unlockSurface(&unlock);
 }
@@ -326,10 +339,14 @@ void Ask(Driver& d, Reader& in) {
 }
 
 void Clean(Driver& d) {
+  std::vector<PdHandle> handles = {d.primary};  // it outlives being destroyed
   for (Resource& r : d.resources) {
-    if (r.lock.pointer) {
-      r.lock = HeldLock();
-      PdResourceBlock unlock = {r.handle, E_FAIL};
+    handles.push_back(r.handle);
+    r.lock = HeldLock();
+  }
+  for (PdHandle handle : handles) {
+    if (handle) {
+      PdResourceBlock unlock = {handle, E_FAIL};
       d.table.unlockSurface(&unlock);
     }
   }
