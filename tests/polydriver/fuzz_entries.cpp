@@ -75,8 +75,15 @@ struct Reader {
 
   bool Done() const { return at >= size; }
   uint8_t U8() { return at < size ? data[at++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
-  uint32_t U32() { return U16() | static_cast<uint32_t>(U16()) << 16; }
+  // Low byte first; the reads are sequenced so that every compiler reads the same value.
+  uint16_t U16() {
+    const uint16_t low = U8();
+    return static_cast<uint16_t>(low | U8() << 8);
+  }
+  uint32_t U32() {
+    const uint32_t low = U16();
+    return low | static_cast<uint32_t>(U16()) << 16;
+  }
   template <typename T, size_t N>
   T Pick(const T (&table)[N]) {
     return table[U8() % N];
