@@ -15,7 +15,8 @@ DeviceContext* g_firstLiveContext = nullptr;
 
 // The context that is about to go lets go of the objects it has bound, which live on in
 // the context that replaces it: the platform would keep an object alive for as long as a
-// destroyed context holds it bound, past its deletion.
+// destroyed context holds it bound, past its deletion. The white images of its own
+// texture 0 go too: the platform does not free them with a context whose objects live on.
 void ReleaseBindings() {
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
@@ -23,8 +24,10 @@ void ReleaseBindings() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 }  // namespace

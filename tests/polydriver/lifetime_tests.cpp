@@ -195,6 +195,52 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
   DestroyContext(device);
 }
 
+// A stage without a texture samples white, in the context a new back buffer replaces and
+// in the one that replaces it: a red quad shows red in both. What the replaced context
+// made of its own for that goes with it (the sanitizer build's leak check sees the rest).
+TEST_F(LifetimeTest, StageWithoutTextureSamplesWhiteAcrossContexts) {
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  };
+  const Vertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
+                          {40, 4, 0.5f, 1, 0xFFFF0000, 1, 0},
+                          {8, 28, 0.5f, 1, 0xFFFF0000, 0, 1},
+                          {40, 28, 0.5f, 1, 0xFFFF0000, 1, 1}};
+  PdHandle vertices = NewVertexBuffer(0x143, sizeof quad);
+  ASSERT_NE(vertices, nullptr);
+  Fill(vertices, quad, sizeof quad);
+  CommandBuffer frame;
+  frame.RenderState(7, 1)
+      .ClearRect(0xFF000000, 0, 0, 64, 32)
+      .StreamSource(0, vertices)
+      .StageState(0, 0, 0)  // no texture
+      .StageState(0, 2, 2)  // the texture
+      .StageState(0, 3, 0)  // times the diffuse colour
+      .StageState(0, 1, 4)
+      .StageState(1, 1, 1)  // stage 1 off
+      .BeginScene()
+      .DrawPrimitive(5, 0, 2)
+      .EndScene()
+      .StreamSource(0, nullptr);
+  auto centre = [] {
+    GLushort pixel = 0;
+    glReadPixels(24, 32 - 1 - 16, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &pixel);
+    return pixel;
+  };
+  ASSERT_EQ(Run(CommandBuffer().RenderTarget(back, nullptr).Append(frame)), S_OK);
+  EXPECT_EQ(centre(), 0xF800);
+  PdHandle device = NewContext(1);
+  PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Run(CommandBuffer().RenderTarget(window, nullptr).Append(frame), device), S_OK);
+  EXPECT_EQ(centre(), 0xF800);
+  Destroy(window);
+  Destroy(vertices);
+  DestroyContext(device);
+}
+
 // The pixels a lock of a GL-drawn surface hands out belong to the EGL context, which a
 // new back buffer replaces: while any such lock is held another back buffer is refused,
 // and what the runtime writes through the lock reaches the surface. Once it is unlocked
