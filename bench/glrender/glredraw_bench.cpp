@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+#include "lvbenchegl.h"
+
 namespace {
 
 const int kWidth = 640, kHeight = 480;
@@ -20,18 +22,7 @@ const int kWidth = 640, kHeight = 480;
 // A vector-API context current on a pbuffer; released with the object.
 class Surface {
  public:
-  explicit Surface(float alpha = 0.5f) {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    eglBindAPI(EGL_OPENVG_API);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    eglChooseConfig(display, want, &config, 1, &count);
-    const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    eglMakeCurrent(display, surface, surface, context);
+  explicit Surface(float alpha = 0.5f) : pbuffer(EGL_OPENVG_API, kWidth, kHeight) {
     paint = vgCreatePaint();
     const VGfloat color[] = {0.2f, 0.6f, 1.0f, alpha};
     vgSetParameterfv(paint, VG_PAINT_COLOR, 4, color);
@@ -42,17 +33,12 @@ class Surface {
   ~Surface() {
     vgDestroyPath(path);
     vgDestroyPaint(paint);
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    eglDestroySurface(display, surface);
   }
 
   VGPath path;
 
  private:
-  EGLDisplay display;
-  EGLSurface surface;
-  EGLContext context;
+  lvbench::Pbuffer pbuffer;
   VGPaint paint;
 };
 

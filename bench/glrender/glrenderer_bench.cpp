@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "lvapiframe.h"
+#include "lvbenchcontext.h"
 #include "lvcontext.h"
 #include "lvdrawable.h"
 #include "lvglgeometry.h"
@@ -25,22 +26,8 @@ const int kWidth = 320, kHeight = 240;
 // A pbuffer with a drawing context whose draw drawable is the surface image.
 class Target {
  public:
-  Target() {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    eglChooseConfig(display, want, &config, 1, &configs);
-    const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    eglBindAPI(EGL_OPENGL_ES_API);
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    eglMakeCurrent(display, surface, surface, glContext);
-    vg = VGContext::Create(nullptr);
-    lvMakeContextCurrent(vg);
-    lvImage* image = lvImage::CreateSurfaceImage(lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16),
-                                                 kWidth, kHeight, 0, false);
+  Target() : gl(kWidth, kHeight), vg(gl.vg) {
+    lvImage* image = lvbench::NewSurfaceImage(kWidth, kHeight, false);
     image->SetStorageState(LV_IMAGE_IN_GL);
     vg->SetDrawDrawable(lvDrawable::WrapImage(image, 0));
     vg->useGL = true;
@@ -62,11 +49,6 @@ class Target {
     vg->pathPixelPipe.SetPaint(nullptr);
     if (paint->Release() == 0)
       delete paint;
-    lvMakeContextCurrent(nullptr);
-    delete vg;
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(display, surface);
-    eglDestroyContext(display, glContext);
   }
 
   void Draw() {
@@ -88,15 +70,11 @@ class Target {
     glFinish();
   }
 
-  VGContext* vg = nullptr;
+  lvbench::DrawingContext gl;
+  VGContext* vg;
   lvPaint* paint = nullptr;
   int32_t* strip = nullptr;
   int count = 0;
-
- private:
-  EGLDisplay display;
-  EGLSurface surface;
-  EGLContext glContext;
 };
 
 void SetColor(lvPaint* paint, double a) {

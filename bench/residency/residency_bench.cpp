@@ -5,8 +5,7 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "lvapiframe.h"
-#include "lvcontext.h"
+#include "lvbenchcontext.h"
 #include "lvimage.h"
 
 namespace {
@@ -15,24 +14,9 @@ namespace {
 // context, and a surface image with memory of the same size.
 class Surface {
  public:
-  Surface(int w, int h) {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    eglChooseConfig(display, want, &config, 1, &count);
-    const EGLint size[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    eglBindAPI(EGL_OPENGL_ES_API);
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    ok = count == 1 && surface != EGL_NO_SURFACE && glContext != EGL_NO_CONTEXT &&
-         eglMakeCurrent(display, surface, surface, glContext);
-    vg = VGContext::Create(nullptr);
-    lvMakeContextCurrent(vg);
-    image = lvImage::CreateSurfaceImage(lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16), w, h, 0,
-                                        true);
-    ok = ok && vg != nullptr && image != nullptr;
+  Surface(int w, int h) : gl(w, h) {
+    image = lvbench::NewSurfaceImage(w, h, true);
+    ok = gl.ok() && image != nullptr;
     if (image) {
       image->AddRef();
       image->SetStorageState(LV_IMAGE_IN_MEMORY);
@@ -41,21 +25,13 @@ class Surface {
   ~Surface() {
     if (image && image->Release() == 0)
       delete image;
-    lvMakeContextCurrent(nullptr);
-    delete vg;
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(display, surface);
-    eglDestroyContext(display, glContext);
   }
 
   bool ok = false;
   lvImage* image = nullptr;
 
  private:
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLSurface surface = EGL_NO_SURFACE;
-  EGLContext glContext = EGL_NO_CONTEXT;
-  VGContext* vg = nullptr;
+  lvbench::DrawingContext gl;
 };
 
 void Upload(benchmark::State& state) {

@@ -20,39 +20,14 @@
 #include <random>
 #include <vector>
 
+#include "lvbenchegl.h"
+
 namespace {
 
 // A VG context current on a pbuffer; destroyed with the object.
-class Surface {
+class Surface : public lvbench::Pbuffer {
  public:
-  Surface(int width, int height) {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    eglBindAPI(EGL_OPENVG_API);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLint count = 0;
-    eglChooseConfig(display, want, &config, 1, &count);
-    const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    eglMakeCurrent(display, surface, surface, context);
-  }
-  ~Surface() {
-    if (context != EGL_NO_CONTEXT)
-      DestroyContext();
-    eglDestroySurface(display, surface);
-  }
-  void DestroyContext() {
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    context = EGL_NO_CONTEXT;
-  }
-
- private:
-  EGLDisplay display;
-  EGLConfig config = nullptr;
-  EGLSurface surface;
-  EGLContext context;
+  Surface(int width, int height) : Pbuffer(EGL_OPENVG_API, width, height) {}
 };
 
 VGPath NewPath() {
@@ -144,14 +119,24 @@ long PeakResidentKb() {
 
 // 10,000 paths of 40 vertices, each drawn once on the GL route so that its
 // strips are cached; the peak resident size grows by about their memory.
-void CachedPaths(benchmark::State& state, VGbitfield modes) {
+// The round case strokes stars (every other vertex pulled in, so that every
+// corner turns sharply) 6 units wide with round joins.
+struct CachedLook {
+  VGbitfield modes;
+  float lineWidth;
+  bool roundStars;
+};
+
+void CachedPaths(benchmark::State& state, CachedLook look) {
   const int count = 10000;
   double bytes = 0, heap = 0;
   for (auto _ : state) {
     Surface s(64, 64);
     VGPaint paint = vgCreatePaint();
     vgSetPaint(paint, VG_FILL_PATH | VG_STROKE_PATH);
-    vgSetf(VG_STROKE_LINE_WIDTH, 1.5f);
+    vgSetf(VG_STROKE_LINE_WIDTH, look.lineWidth);
+    if (look.roundStars)
+      vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_ROUND);
     std::mt19937 rng(40);
     std::vector<VGPath> paths;
     const long before = PeakResidentKb();
@@ -160,13 +145,15 @@ void CachedPaths(benchmark::State& state, VGbitfield modes) {
       std::vector<float> xy;
       for (int k = 0; k < 40; ++k) {
         const double a = 6.283185307179586 * k / 40;
-        const double r = 10 + static_cast<double>(rng() % 1000) / 200.0;
+        double r = 10 + static_cast<double>(rng() % 1000) / 200.0;
+        if (look.roundStars && k % 2)
+          r *= 0.5;
         xy.push_back(static_cast<float>(32 + r * std::cos(a)));
         xy.push_back(static_cast<float>(32 + r * std::sin(a)));
       }
       VGPath p = NewPath();
       AppendPolygon(p, xy);
-      vgDrawPath(p, modes);
+      vgDrawPath(p, look.modes);
       // As frames would: GL's queue of drawing commands is not the paths'.
       if (i % 64 == 63)
         vgFinish();
@@ -183,8 +170,15 @@ void CachedPaths(benchmark::State& state, VGbitfield modes) {
   state.counters["peak_rss_bytes_per_path"] = bytes;
   state.counters["heap_bytes_per_path"] = heap;
 }
-BENCHMARK_CAPTURE(CachedPaths, fill, VG_FILL_PATH)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CachedPaths, fill_and_stroke, VG_FILL_PATH | VG_STROKE_PATH)
+BENCHMARK_CAPTURE(CachedPaths, fill, CachedLook{VG_FILL_PATH, 1.5f, false})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CachedPaths, fill_and_stroke,
+                  CachedLook{VG_FILL_PATH | VG_STROKE_PATH, 1.5f, false})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CachedPaths, fill_and_round_stroke,
+                  CachedLook{VG_FILL_PATH | VG_STROKE_PATH, 6.0f, true})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lvapiframe.h"
+#include "lvbenchcontext.h"
 #include "lvcontext.h"
 #include "lvdrawable.h"
 #include "lvegl2vginterfaceprocs.h"
@@ -314,22 +315,8 @@ BENCHMARK_CAPTURE(DrawPath, stroke_v16_px256_faster, true, 16, 256.0f, VG_RENDER
 
 class GLTarget {
  public:
-  GLTarget() {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    eglInitialize(display, nullptr, nullptr);
-    const EGLint want[] = {EGL_CONFIG_ID, 4, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    eglChooseConfig(display, want, &config, 1, &configs);
-    const EGLint size[] = {EGL_WIDTH, kTransferWidth, EGL_HEIGHT, kTransferHeight, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
-    eglBindAPI(EGL_OPENGL_ES_API);
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    eglMakeCurrent(display, surface, surface, glContext);
-    vg = VGContext::Create(nullptr);
-    lvMakeContextCurrent(vg);
-    image = lvImage::CreateSurfaceImage(lvPixelFormat::FromChannelBits(5, 6, 5, 0, 0, 16),
-                                        kTransferWidth, kTransferHeight, 0, false);
+  GLTarget() : gl(kTransferWidth, kTransferHeight), vg(gl.vg) {
+    image = lvbench::NewSurfaceImage(kTransferWidth, kTransferHeight, false);
     image->SetStorageState(LV_IMAGE_IN_GL);
     record.width = kTransferWidth;
     record.height = kTransferHeight;
@@ -345,21 +332,13 @@ class GLTarget {
     glDisable(GL_SCISSOR_TEST);
     glFinish();
   }
-  ~GLTarget() {
-    vg->SetDrawDrawable(nullptr);
-    lvMakeContextCurrent(nullptr);
-    delete vg;
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(display, surface);
-    eglDestroyContext(display, glContext);
-  }
+  ~GLTarget() { vg->SetDrawDrawable(nullptr); }
+
+  lvbench::DrawingContext gl;
   VGContext* vg;
   lvImage* image;
 
  private:
-  EGLDisplay display;
-  EGLSurface surface;
-  EGLContext glContext;
   VGEGLSurface record = {};
 };
 

@@ -1,7 +1,9 @@
 // Speed of stroking a polyline of growing vertex count: as strip points on
-// the GL route (user space, 90-degree round steps), as outline edges kept for
-// read-back, and rasterized piece by piece into a coverage buffer on the
-// software route; round and miter joins, solid and dashed.
+// the GL route (user space), as outline edges kept for read-back, and
+// rasterized piece by piece into a coverage buffer on the software route;
+// round and miter joins, solid and dashed. Then round caps and joins of
+// growing width on the GL route, with the strip's size (what the path's
+// stroke cache keeps: 8 bytes a point) per stroke.
 #include <VG/openvg.h>
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,7 @@ void BM_Stroke(benchmark::State& state, Form form, int join, bool dashed) {
     dash.Append(lvNumber::FromInt(3));
   }
   std::vector<uint32_t> mask(320 * 240);
+  int points = 0;
   for (auto _ : state) {
     lvRasterizer r;
     if (form == kSoftware) {
@@ -53,9 +56,39 @@ void BM_Stroke(benchmark::State& state, Form form, int join, bool dashed) {
     }
     path->Stroke(lvMatrix3(), &r, dash, lvNumber::Zero, false, lvNumber::FromInt(6), VG_CAP_ROUND,
                  join, lvNumber::Four);
-    benchmark::DoNotOptimize(r.GetStrokePoints().Size() + r.GetRawEdges().Size());
+    points = r.GetStrokePoints().Size();
+    benchmark::DoNotOptimize(points + r.GetRawEdges().Size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  if (form == kStrip)
+    state.counters["strip_bytes"] = 8.0 * points;
+  if (path->Release() == 0)
+    delete path;
+  lvMakeContextCurrent(nullptr);
+  delete ctx;
+}
+
+// A 64-segment zig-zag with round caps and joins, of the width given,
+// stroked into strip points under the scale `scale`.
+void BM_WideRoundStrip(benchmark::State& state, double scale) {
+  VGContext* ctx = VGContext::Create(nullptr);
+  lvMakeContextCurrent(ctx);
+  ctx->useGL = true;
+  lvPath* path = ZigZag(64);
+  path->geometryInSurfaceSpace = 0;
+  const lvArray2<lvNumber> solid;
+  const lvNumber s = lvNumber::FromDouble(scale);
+  const lvMatrix3 m(s, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, s, lvNumber::Zero,
+                    lvNumber::Zero, lvNumber::Zero, lvNumber::One);
+  int points = 0;
+  for (auto _ : state) {
+    lvRasterizer r;
+    path->Stroke(m, &r, solid, lvNumber::Zero, false, lvNumber::FromInt(int(state.range(0))),
+                 VG_CAP_ROUND, VG_JOIN_ROUND, lvNumber::Four);
+    points = r.GetStrokePoints().Size();
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["strip_bytes"] = 8.0 * points;
   if (path->Release() == 0)
     delete path;
   lvMakeContextCurrent(nullptr);
@@ -67,5 +100,12 @@ BENCHMARK_CAPTURE(BM_Stroke, strip_miter_dashed, kStrip, VG_JOIN_MITER, true)->R
 BENCHMARK_CAPTURE(BM_Stroke, outline_round, kOutline, VG_JOIN_ROUND, false)->Range(16, 1024);
 BENCHMARK_CAPTURE(BM_Stroke, software_round, kSoftware, VG_JOIN_ROUND, false)->Range(16, 256);
 BENCHMARK_CAPTURE(BM_Stroke, software_miter_dashed, kSoftware, VG_JOIN_MITER, true)->Range(16, 256);
+BENCHMARK_CAPTURE(BM_WideRoundStrip, scale_1, 1.0)
+    ->ArgName("width")
+    ->Arg(2)
+    ->Arg(6)
+    ->Arg(24)
+    ->Arg(96);
+BENCHMARK_CAPTURE(BM_WideRoundStrip, scale_8, 8.0)->ArgName("width")->Arg(2)->Arg(6)->Arg(24);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "lvpaint.h"
 #include "lvpixelformat.h"
 #include "lvsamplebuffer.h"
+#include "lvtestsupport.h"
 
 namespace drawimagetest {
 namespace {
@@ -40,18 +41,16 @@ lvMatrix3 ToMatrix(const Mat& m) {
                    N(m.m[7]), N(m.m[8]));
 }
 
-class DrawImageSoftwareTest : public ::testing::Test {
+class DrawImageSoftwareTest : public lvtest::SoftwareContextTest {
  protected:
   void SetUp() override {
-    ctx = VGContext::Create(nullptr);
-    ASSERT_NE(ctx, nullptr);
-    lvMakeContextCurrent(ctx);
-    ctx->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
-    ctx->imageQuality = VG_IMAGE_QUALITY_NONANTIALIASED;
+    ASSERT_NO_FATAL_FAILURE(SoftwareContextTest::SetUp());
+    context->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;
+    context->imageQuality = VG_IMAGE_QUALITY_NONANTIALIASED;
     const lvPixelFormat format = lvPixelFormat::FromImageFormat(VG_sRGBA_8888);
     lvDrawable* drawable = lvDrawable::Create(format, kWidth, kHeight, 1, 8);
     ASSERT_NE(drawable, nullptr);
-    ctx->SetDrawDrawable(drawable);
+    context->SetDrawDrawable(drawable);
     target = drawable->GetColorBuffer()->GetImage();
     ASSERT_TRUE(target->SetStorageState(LV_IMAGE_IN_MEMORY));
     for (int y = 0; y < kHeight; ++y)
@@ -67,11 +66,10 @@ class DrawImageSoftwareTest : public ::testing::Test {
         image->WritePixel(x, y, ToColor(reference.At(x, y)));
   }
   void TearDown() override {
-    ctx->imagePixelPipe.SetImage(nullptr, VG_DRAW_IMAGE_NORMAL);
+    context->imagePixelPipe.SetImage(nullptr, VG_DRAW_IMAGE_NORMAL);
     if (image && image->Release() == 0)
       delete image;
-    lvMakeContextCurrent(nullptr);
-    delete ctx;
+    SoftwareContextTest::TearDown();
   }
 
   static lvColor ToColor(const Rgba& c) {
@@ -85,7 +83,7 @@ class DrawImageSoftwareTest : public ::testing::Test {
     paint->color = ToColor(c);
     paint->drawColor = paint->color;
     paint->drawColor.Premultiply();
-    ctx->fillPaint = paint;  // the context's reference, released by its destructor
+    context->fillPaint = paint;  // the context's reference, released by its destructor
   }
 
   Rgba TargetAt(int x, int y) const {
@@ -120,7 +118,6 @@ class DrawImageSoftwareTest : public ::testing::Test {
     ExpectTarget(std::vector<Rgba>(static_cast<size_t>(kWidth) * kHeight, kBackground), {});
   }
 
-  VGContext* ctx = nullptr;
   lvImage* target = nullptr;
   lvImage* image = nullptr;
   Image reference;
@@ -151,9 +148,9 @@ TEST_F(DrawImageSoftwareTest, ImageModesThroughEveryMatrixMatchTheModel) {
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
           target->WritePixel(x, y, ToColor(kBackground));
-      ctx->imageMode = mode;
-      EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(c.m)));
-      EXPECT_FALSE(ctx->useGL);
+      context->imageMode = mode;
+      EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(c.m)));
+      EXPECT_FALSE(context->useGL);
       // Through a projective matrix the paint matrix is projective too, and
       // the image is drawn on its own.
       const bool projective = c.m.m[6] != 0 || c.m.m[7] != 0;
@@ -168,10 +165,10 @@ TEST_F(DrawImageSoftwareTest, ImageModesThroughEveryMatrixMatchTheModel) {
 
 TEST_F(DrawImageSoftwareTest, ProjectivePaintMatrixDrawsMultiplyAsNormal) {
   UseColorPaint(kPaint);
-  ctx->imageMode = VG_DRAW_IMAGE_MULTIPLY;
-  ctx->fillPaintToUser = lvMatrix3(N(1), N(0), N(0), N(0), N(1), N(0), N(0.01), N(0), N(1));
+  context->imageMode = VG_DRAW_IMAGE_MULTIPLY;
+  context->fillPaintToUser = lvMatrix3(N(1), N(0), N(0), N(0), N(1), N(0), N(0.01), N(0), N(1));
   const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(m)));
   ExpectTarget(
       ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL), {});
 }
@@ -181,32 +178,32 @@ TEST_F(DrawImageSoftwareTest, CornerBehindTheEyeDrawsNothing) {
   // (4, 3) below it.
   const Mat zero = {{1, 0, 2, 0, 1, 2, -0.25, 0, 1}};
   const Mat negative = {{1, 0, 2, 0, 1, 2, -0.5, 0, 1}};
-  EXPECT_FALSE(lvDrawImageInternal(ctx, image, ToMatrix(zero)));
-  EXPECT_FALSE(lvDrawImageInternal(ctx, image, ToMatrix(negative)));
+  EXPECT_FALSE(lvDrawImageInternal(context, image, ToMatrix(zero)));
+  EXPECT_FALSE(lvDrawImageInternal(context, image, ToMatrix(negative)));
   ExpectUntouched();
-  EXPECT_EQ(ctx->error, VG_NO_ERROR);
+  EXPECT_EQ(context->error, VG_NO_ERROR);
 }
 
 TEST_F(DrawImageSoftwareTest, SingularMatricesDrawNothingAndSucceed) {
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(Affine(0, 0, 3, 0, 1, 2))));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(Affine(0, 0, 3, 0, 1, 2))));
   ExpectUntouched();
   // The image matrix is fine but the paint matrix is singular.
-  ctx->fillPaintToUser = lvMatrix3(N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(1));
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(Affine(1, 0, 2.25, 0, 1, 3.25))));
+  context->fillPaintToUser = lvMatrix3(N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(1));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(Affine(1, 0, 2.25, 0, 1, 3.25))));
   ExpectUntouched();
-  EXPECT_EQ(ctx->error, VG_NO_ERROR);
+  EXPECT_EQ(context->error, VG_NO_ERROR);
 }
 
 TEST_F(DrawImageSoftwareTest, ScissorRectanglesClipTheImage) {
-  ctx->scissoring = 1;
+  context->scissoring = 1;
   lvRect r;
   r.x = 0;
   r.y = 0;
   r.width = 5;
   r.height = kHeight;
-  ctx->scissorRects.Append(r);
+  context->scissorRects.Append(r);
   const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(m)));
   std::vector<Rgba> want =
       ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL);
   for (int y = 0; y < kHeight; ++y)
@@ -216,12 +213,12 @@ TEST_F(DrawImageSoftwareTest, ScissorRectanglesClipTheImage) {
 }
 
 TEST_F(DrawImageSoftwareTest, MaskingKeepsTheMaskedOutHalf) {
-  lvSampleBuffer* mask = ctx->GetDrawDrawable()->GetMaskBuffer();
+  lvSampleBuffer* mask = context->GetDrawDrawable()->GetMaskBuffer();
   ASSERT_NE(mask, nullptr);
   mask->MaskFromLayer(nullptr, VG_CLEAR_MASK, 0, 0, kWidth / 2, kHeight);
-  ctx->masking = 1;
+  context->masking = 1;
   const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(m)));
   std::vector<Rgba> want =
       ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL);
   for (int y = 0; y < kHeight; ++y)
@@ -232,12 +229,12 @@ TEST_F(DrawImageSoftwareTest, MaskingKeepsTheMaskedOutHalf) {
 
 TEST_F(DrawImageSoftwareTest, ColorTransformAppliesToTheImage) {
   // Red becomes 1 - red, the other channels stay.
-  ctx->colorTransformEnabled = 1;
+  context->colorTransformEnabled = 1;
   const double values[8] = {-1, 1, 1, 1, 1, 0, 0, 0};
   for (int i = 0; i < 8; ++i)
-    ctx->colorTransformValues[i] = N(values[i]);
+    context->colorTransformValues[i] = N(values[i]);
   const Mat m = Affine(2.5, 0, 1.25, 0, 1.5, 0.75);
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(m)));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(m)));
   std::vector<Rgba> want =
       ExpectedTarget(reference, m, kWidth, kHeight, kBackground, kPaint, VG_DRAW_IMAGE_NORMAL);
   const std::vector<Rgba> untouched =
@@ -250,19 +247,19 @@ TEST_F(DrawImageSoftwareTest, ColorTransformAppliesToTheImage) {
 }
 
 TEST_F(DrawImageSoftwareTest, LeavesPixelsInMemoryAndThePipeOnTheImage) {
-  EXPECT_TRUE(lvDrawImageInternal(ctx, image, ToMatrix(Affine(1, 0, 2.25, 0, 1, 3.25))));
+  EXPECT_TRUE(lvDrawImageInternal(context, image, ToMatrix(Affine(1, 0, 2.25, 0, 1, 3.25))));
   EXPECT_EQ(target->GetStorageState(), LV_IMAGE_IN_MEMORY);
   EXPECT_EQ(image->GetStorageState(), LV_IMAGE_IN_MEMORY);
-  EXPECT_EQ(ctx->imagePixelPipe.GetImage(), image);
-  EXPECT_EQ(ctx->imagePixelPipe.GetDrawable(), ctx->GetDrawDrawable());
+  EXPECT_EQ(context->imagePixelPipe.GetImage(), image);
+  EXPECT_EQ(context->imagePixelPipe.GetDrawable(), context->GetDrawDrawable());
 }
 
 TEST_F(DrawImageSoftwareTest, NoDrawDrawableDrawsNothing) {
-  lvDrawable* bound = ctx->GetDrawDrawable();
+  lvDrawable* bound = context->GetDrawDrawable();
   bound->AddRef();
-  ctx->SetDrawDrawable(nullptr);
-  EXPECT_FALSE(lvDrawImageInternal(ctx, image, lvMatrix3()));
-  ctx->SetDrawDrawable(bound);
+  context->SetDrawDrawable(nullptr);
+  EXPECT_FALSE(lvDrawImageInternal(context, image, lvMatrix3()));
+  context->SetDrawDrawable(bound);
   bound->Release();
   ExpectUntouched();
 }

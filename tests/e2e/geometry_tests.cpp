@@ -11,9 +11,6 @@
 namespace e2e {
 namespace {
 
-const Rgb kWhite = {1, 1, 1};
-const Rgb kBlack = {0, 0, 0};
-
 struct Box {
   double x0, y0, x1, y1;
   bool HoldsCentreOf(int x, int y) const {

@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-const Rgb kWhite = {1, 1, 1};
-const Rgb kGreen = {0, 1, 0};
-const Rgb kRed = {1, 0, 0};
-
 class LifecycleTest : public SceneTest {
  protected:
   void Bind(EGLSurface surface, EGLContext context, int width, int height) {

@@ -17,6 +17,12 @@ struct Rgb {
   double r, g, b;
 };
 
+const Rgb kWhite = {1, 1, 1};
+const Rgb kBlack = {0, 0, 0};
+const Rgb kRed = {1, 0, 0};
+const Rgb kGreen = {0, 1, 0};
+const Rgb kBlue = {0, 0, 1};
+
 // The nearest 5-6-5 value of a colour with channels in [0, 1].
 uint16_t To565(const Rgb& c);
 // True when every channel of the pixel is within `tolerance` steps of the colour's.

@@ -9,11 +9,6 @@
 namespace e2e {
 namespace {
 
-const Rgb kWhite = {1, 1, 1};
-const Rgb kBlack = {0, 0, 0};
-const Rgb kRed = {1, 0, 0};
-const Rgb kBlue = {0, 0, 1};
-
 bool InRect(int x, int y, int x0, int y0, int x1, int y1) {
   return x >= x0 && x < x1 && y >= y0 && y < y1;
 }

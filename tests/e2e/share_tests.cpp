@@ -6,11 +6,6 @@
 namespace e2e {
 namespace {
 
-const Rgb kWhite = {1, 1, 1};
-const Rgb kRed = {1, 0, 0};
-const Rgb kGreen = {0, 1, 0};
-const Rgb kBlue = {0, 0, 1};
-
 const int kSize = 8;
 
 // One object of every kind that a context shares.

@@ -19,9 +19,7 @@ class EnumerationTest : public VgEglTest {
  protected:
   void SetUp() override {
     VgEglTest::SetUp();
-    EGLSurface surface = MakePbuffer(4, 4);
-    ASSERT_NE(surface, EGL_NO_SURFACE);
-    MakeCurrent(surface);
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentOnPbuffer(4, 4));
     image_ = vgCreateImage(VG_sRGBA_8888, 2, 2, VG_IMAGE_QUALITY_FASTER);
     other_ = vgCreateImage(VG_sRGBA_8888, 2, 2, VG_IMAGE_QUALITY_FASTER);
     layer_ = vgCreateMaskLayer(4, 4);

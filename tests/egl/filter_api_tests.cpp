@@ -14,9 +14,7 @@ class FilterApiTest : public VgEglTest {
  protected:
   void SetUp() override {
     VgEglTest::SetUp();
-    EGLSurface surface = MakePbuffer(4, 4);
-    ASSERT_NE(surface, EGL_NO_SURFACE);
-    MakeCurrent(surface);
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentOnPbuffer(4, 4));
     src_ = vgCreateImage(VG_sRGBA_8888, 4, 4, VG_IMAGE_QUALITY_FASTER);
     dst_ = vgCreateImage(VG_sRGBA_8888, 4, 4, VG_IMAGE_QUALITY_FASTER);
     ASSERT_NE(dst_, VG_INVALID_HANDLE);

@@ -13,9 +13,7 @@ class ImageApiTest : public VgEglTest {
  protected:
   void SetUp() override {
     VgEglTest::SetUp();
-    EGLSurface surface = MakePbuffer(8, 8);
-    ASSERT_NE(surface, EGL_NO_SURFACE);
-    MakeCurrent(surface);
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentOnPbuffer(8, 8));
   }
 };
 

@@ -57,6 +57,12 @@ void VgEglTest::MakeCurrent(EGLSurface surface) {
   ASSERT_TRUE(eglMakeCurrent(display_, surface, surface, context_));
 }
 
+void VgEglTest::MakeCurrentOnPbuffer(int width, int height) {
+  EGLSurface surface = MakePbuffer(width, height);
+  ASSERT_NE(surface, EGL_NO_SURFACE);
+  MakeCurrent(surface);
+}
+
 uint16_t VgEglTest::PresentedPixel(const rcNativeWindow* window, int x, int y) const {
   int bytesPerPixel = 0;
   const void* pixels = rcNativeWindowPixels(window, &bytesPerPixel);

@@ -54,6 +54,8 @@ class VgEglTest : public ::testing::Test {
   EGLSurface MakePbuffer(int width, int height);
   // Makes the context current on the surface (draw and read).
   void MakeCurrent(EGLSurface surface);
+  // Makes the context current on a new pbuffer of the size; a fatal failure when it cannot.
+  void MakeCurrentOnPbuffer(int width, int height);
   rcNativeWindow* Window(size_t index = 0) const { return windows_[index]; }
   // Pixel (x, y) of the last frame presented into the window (row 0 at the bottom).
   uint16_t PresentedPixel(const rcNativeWindow* window, int x, int y) const;

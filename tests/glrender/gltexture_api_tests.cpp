@@ -260,7 +260,8 @@ TEST_F(GLTextureApi, StencilImageIsComposedAtSurfaceResolution) {
 
 // The stencil-mode branches GL blends itself, for a half-transparent red
 // image under a white paint over grey: the source is paint x image,
-// premultiplied (red 0.5, alpha 0.5), with per-channel alphas (0.5, 0, 0).
+// premultiplied (red 0.5, alpha 0.5), with per-channel alphas (0.5, 0, 0);
+// the result is written unpremultiplied into the opaque surface.
 TEST_F(GLTextureApi, TranslucentStencilImagesBlendPremultiplied) {
   Open(8, 8, 0.5f, 0.5f, 0.5f);
   const uint16_t grey = Pixel(0, 0);
@@ -272,7 +273,7 @@ TEST_F(GLTextureApi, TranslucentStencilImagesBlendPremultiplied) {
       {VG_BLEND_SRC, 1, 0},                  // unpremultiplied source
       {VG_BLEND_ADDITIVE, d + 0.5, dg},      // d + s
       {VG_BLEND_SCREEN, 0.5 + d * 0.5, dg},  // s + d (1 - s)
-      {VG_BLEND_DST_IN, d * 0.5, 0},         // d x alpha of the channel
+      {VG_BLEND_DST_IN, d, 0},  // d x channel alpha, over the alpha 0.5 on this opaque surface
   };
   NewImage(1, 1, {0xFF000080u});
   ColorPaint(1, 1, 1, 1);
@@ -361,4 +362,70 @@ TEST_F(GLTextureApi, RadialGradientFollowsItsFormula) {
   }
 }
 
+// Images in the surface's own colour space on a linear surface: stencil mode
+// multiplies the image's linear values by the paint colour in the surface's
+// (linear) space, multiply mode by the paint colour's own sRGB values, both
+// written as they come (SRC). A linear grey 0.5 image under a red paint of
+// sRGB 0.5 (linear 0.214) or 1.
+TEST_F(GLTextureApi, ImageModesOnALinearSurface) {
+  const EGLint attributes[] = {
+      EGL_WIDTH, 8, EGL_HEIGHT, 8, EGL_VG_COLORSPACE, EGL_VG_COLORSPACE_LINEAR, EGL_NONE};
+  EGLSurface linear = eglCreatePbufferSurface(display_, config_, attributes);
+  ASSERT_NE(linear, EGL_NO_SURFACE);
+  surfaces_.push_back(linear);
+  MakeCurrent(linear);
+  width = height = 8;
+  VGImage image = vgCreateImage(VG_lRGBA_8888, 1, 1, VG_IMAGE_QUALITY_NONANTIALIASED);
+  ASSERT_NE(image, VG_INVALID_HANDLE);
+  images.push_back(image);
+  const uint32_t grey = 0x808080FFu;
+  vgImageSubData(image, &grey, 4, VG_lRGBA_8888, 0, 0, 1, 1);
+  vgSeti(VG_BLEND_MODE, VG_BLEND_SRC);
+  const struct {
+    VGImageMode mode;
+    float paintRed;
+    double red;  // linear
+  } cases[] = {{VG_DRAW_IMAGE_STENCIL, 1, 128 / 255.0},
+               {VG_DRAW_IMAGE_STENCIL, 0.5f, 0.214 * 128 / 255},
+               {VG_DRAW_IMAGE_MULTIPLY, 0.5f, 0.5 * 128 / 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " paint red " << c.paintRed);
+    Clear(0, 0, 0);
+    ColorPaint(c.paintRed, 0, 0, 1);
+    vgSeti(VG_IMAGE_MODE, c.mode);
+    DrawImageScaled(*this, 8);
+    uint32_t word = 0;
+    vgReadPixels(&word, 4, VG_lRGBX_8888, 4, 4, 1, 1);
+    EXPECT_NEAR((word >> 24) / 255.0 * 31, c.red * 31, 1);
+    EXPECT_EQ((word >> 16) & 0xFF, 0u);
+  }
+}
+
 }  // namespace
+
+// A pattern paint follows its image's pixels whether or not the paint is in
+// use when they change: the image turns from red to blue while another paint
+// is set, and the pattern then draws blue.
+TEST_F(GLTextureApi, PatternFollowsItsImagesPixels) {
+  Open(16, 16);
+  const VGImage image = NewImage(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+  const VGPaint pattern = NewPaint();
+  vgSetParameteri(pattern, VG_PAINT_TYPE, VG_PAINT_TYPE_PATTERN);
+  vgSetParameteri(pattern, VG_PAINT_PATTERN_TILING_MODE, VG_TILE_REPEAT);
+  vgPaintPattern(pattern, image);
+  vgSetPaint(pattern, VG_FILL_PATH);
+  FillRect(0, 0, 16, 16);
+  EXPECT_EQ(Red5(Pixel(8, 8)), 31);
+
+  ColorPaint(0, 1, 0, 1);  // sets itself as the fill paint
+  const VGfloat blue[] = {0, 0, 1, 1};
+  vgSetfv(VG_CLEAR_COLOR, 4, blue);
+  vgClearImage(image, 0, 0, 4, 4);
+  vgSetPaint(pattern, VG_FILL_PATH);
+  Clear(0, 0, 0);
+  FillRect(0, 0, 16, 16);
+  const uint16_t p = Pixel(8, 8);
+  EXPECT_EQ(Red5(p), 0);
+  EXPECT_EQ(p & 31, 31) << std::hex << p;
+  EXPECT_EQ(vgGetError(), VG_NO_ERROR);
+}

@@ -107,17 +107,20 @@ TEST_F(GLTexture, PaintTextureIsCachedUnderItsKey) {
 }
 
 // A linear gradient whose end points are equal draws, without a texture, the
-// ramp's colour at 1 (white for the default ramp); so does one whose end
-// points meet only after the mapping into the strip's space.
+// ramp's colour at 1 (white for the default ramp). One whose surface-to-paint
+// matrix takes every pixel to one paint point (here the start point) has one
+// parameter there, 0: it draws the ramp's colour at 0 (black), as the software
+// route does, also without a texture.
 TEST_F(GLTexture, FlatLinearGradientDrawsTheEndColor) {
   MakeTarget(8, 8);
+  vg->renderingQuality = VG_RENDERING_QUALITY_NONANTIALIASED;  // both routes at pixel centres
   SetLinear(3, 3, 3, 3);
   const lvMatrix3 collapse(N(0.00001), N(0), N(0), N(0), N(0.00001), N(0), N(0), N(0), N(1));
   for (bool collapsed : {false, true}) {
     SCOPED_TRACE(collapsed);
     if (collapsed) {
       SetLinear(0, 0, 1, 0);
-      paintMatrix = collapse;  // the surface-to-paint matrix shrinks 1 unit to none
+      paintMatrix = collapse;  // too small to invert: every pixel goes to (0, 0)
       paintMatrix.Invert();
     }
     ClearSurface(0, 0, 0);
@@ -126,8 +129,12 @@ TEST_F(GLTexture, FlatLinearGradientDrawsTheEndColor) {
     DrawGL(RectStrip(0, 0, 8, 8));
     rcCallLogEnable(0);
     EXPECT_EQ(LogCount("glTexImage2D"), 0);
-    for (uint16_t p : ReadSurface())
-      ASSERT_EQ(p, 0xFFFF);
+    const std::vector<uint16_t> gl = ReadSurface();
+    for (uint16_t p : gl)
+      ASSERT_EQ(p, collapsed ? 0 : 0xFFFF);
+    EXPECT_EQ(gl, DrawSoftware({lvVector2(N(0), N(0)), lvVector2(N(8), N(0)), lvVector2(N(8), N(8)),
+                                lvVector2(N(0), N(8))},
+                               0x1234));
   }
 }
 

@@ -159,6 +159,8 @@ class Tracer {
  public:
   Tracer(const Matrix& m, double slack) : m_(m), slack_(slack) {}
 
+  // A segment command of the subpath, whether or not it has length.
+  void Segment() { segments_ = true; }
   void MoveTo(Point p) {
     Finish(false);
     current_ = start_ = p;
@@ -251,7 +253,10 @@ class Tracer {
     current_ = p;
   }
   void Finish(bool closed) {
-    if (sub_.points.size() > 1) {
+    if (sub_.points.size() == 1 && segments_) {
+      sub_.dot = true;
+      out_.push_back(sub_);
+    } else if (sub_.points.size() > 1) {
       sub_.closed = closed;
       if (closed) {
         // The closing point is the start: the join there is between the
@@ -263,10 +268,12 @@ class Tracer {
       out_.push_back(sub_);
     }
     sub_ = Subpath();
+    segments_ = false;
   }
 
   Matrix m_;
   double slack_;
+  bool segments_ = false;
   Subpath sub_;
   std::vector<Subpath> out_;
 };
@@ -467,12 +474,16 @@ class StrokeBuilder {
       : s_(style), h_(style.width / 2), dash_(style), round_(roundTolerance), slack_(slack) {}
 
   void Subpath(const exact::Subpath& sp, bool first) {
+    if (first || s_.dashPhaseReset)
+      dash_.Restart(length_);
+    if (sp.dot) {
+      CapsOfADot(sp.points[0]);
+      return;
+    }
     const std::vector<Point>& p = sp.points;
     const size_t edges = sp.closed ? p.size() : p.size() - 1;
     auto next = [&](size_t i) { return p[(i + 1) % p.size()]; };
     auto dir = [&](size_t i) { return Unit(next(i) - p[i]); };
-    if (first || s_.dashPhaseReset)
-      dash_.Restart(length_);
     bool on = dash_.OnAt(length_);
     const bool onAtStart = on;
     // Around a curve the outline's pieces are chords of the offset curve:
@@ -546,6 +557,15 @@ class StrokeBuilder {
   void Add(Piece piece) {
     piece.tolerance += tolerance_;
     pieces.push_back(piece);
+  }
+  // A subpath without length gets a cap either way along the user-space x
+  // axis: a disc for round caps, a square for square ones.
+  void CapsOfADot(Point p) {
+    if (!dash_.OnAt(length_))
+      return;
+    tolerance_ = slack_;
+    Cap(p, {1, 0});
+    Cap(p, {-1, 0});
   }
   // `d` points away from the stroke.
   void Cap(Point p, Point d) {
@@ -712,8 +732,17 @@ double Flattening::Arc(double rMin, double rMax, double sweep) {
 }
 
 double Flattening::Round(double radius) {
-  const double step = std::max(kGLRoundStep, kSoftwareRoundStep) * kPi / 180;
-  return radius * (1 - cos(step / 2));
+  // A chord spanning the angle a strays from its circle by r (1 - cos(a/2)).
+  // Sub-pieces take directions at 1/256 steps of their sweep (at most a half
+  // turn), which can widen one by such a step.
+  auto stray = [radius](double degrees) {
+    return radius * (1 - cos((degrees + 180.0 / kSoftwarePieces) * kPi / 360));
+  };
+  // GL: within the flatness, but never coarser than its coarsest step (then
+  // nearer) nor finer than its finest (then further for huge radii).
+  const double gl =
+      std::max(std::min(kFlatness, stray(kGLCoarsestRoundStep)), stray(kGLFinestRoundStep));
+  return std::max(gl, stray(kSoftwareRoundStep));
 }
 
 std::vector<Subpath> Trace(const PathData& path, const Matrix& toSurface) {
@@ -728,6 +757,8 @@ std::vector<Subpath> Trace(const PathData& path, const Matrix& toSurface) {
       return Point{path.coords[c + k] + o.x, path.coords[c + k + 1] + o.y};
     };
     const Point current = t.current_;
+    if (command != VG_MOVE_TO)
+      t.Segment();
     switch (command) {
       case VG_CLOSE_PATH:
         t.Close();
@@ -795,6 +826,8 @@ ShapePtr FillShape(const PathData& path, const Matrix& toSurface, VGFillRule rul
   Outline o;
   const double slack = InputSlack(path, toSurface);
   for (const Subpath& sp : Trace(path, toSurface)) {
+    if (sp.dot)
+      continue;  // no area
     std::vector<Point> pts;
     for (const Point& p : sp.points)
       pts.push_back(toSurface.Apply(p));

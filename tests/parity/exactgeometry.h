@@ -11,11 +11,11 @@
 //   tolerance      per traced edge, in surface pixels: how far the routes may
 //                  place that part of the outline from the exact one. It is
 //                  the larger of the two routes' flattening errors (the GL
-//                  route's adaptive tests against flatness and arcTolerance and
-//                  its 90-degree round steps, the software route's 256 pieces
-//                  and 5-degree round steps; see Flattening) plus the step of
-//                  the 16.16 numbers the coordinates and the matrix go
-//                  through.
+//                  route's adaptive tests against flatness and arcTolerance,
+//                  its round caps and joins within the flatness, the software
+//                  route's 256 pieces and 5-degree round steps; see
+//                  Flattening) plus the step of the 16.16 numbers the
+//                  coordinates and the matrix go through.
 //   band           the points within an edge's tolerance plus kEdgeSlack (1/16
 //                  pixel) of the outline: where a pixel centre may be lit on
 //                  one route (or in the reference) and not on the other.
@@ -78,8 +78,11 @@ struct Flattening {
   static constexpr double kArcTolerance = 1.0;  // GL arcs: chords at least this long
   static constexpr int kGLArcPieces = 64;       // GL arcs: at most this many pieces
   static constexpr int kSoftwarePieces = 256;   // software curves and arcs
-  static constexpr double kGLRoundStep = 90.0;  // GL round caps and joins, degrees
-  static constexpr double kSoftwareRoundStep = 5.0;
+  // GL round caps and joins: chords within the flatness of their circles
+  // (surface pixels), at steps between these (degrees).
+  static constexpr double kGLCoarsestRoundStep = 90.0;
+  static constexpr double kGLFinestRoundStep = 1.0;
+  static constexpr double kSoftwareRoundStep = 5.0;  // software round caps and joins
   // How far each kind of segment may be flattened from the exact curve, in
   // surface pixels, on the route that strays most (control points in
   // surface space).
@@ -94,13 +97,15 @@ struct Flattening {
 
 // One traced subpath: points[i] -> points[i + 1] is an edge with
 // tolerance[i]; corner[i] marks a point where one segment meets the next
-// (a join of a stroke).
+// (a join of a stroke). A subpath whose segments (a close included) have no
+// length is a dot: its one point, no edges.
 struct Subpath {
   std::vector<Point> points;
   std::vector<double> tolerance;
   std::vector<bool> corner;
   bool closed = false;
   bool curved = false;  // holds a curve or an arc
+  bool dot = false;
 };
 std::vector<Subpath> Trace(const PathData& path, const Matrix& toSurface);
 

@@ -1,8 +1,11 @@
 // Strokes on both routes and against point sampling of the exact stroke:
 // every cap and join, miter limits, dashes with phases and resets, closed
-// and open subpaths, curved centre lines, under rotation, scale and shear.
-// The allowance is 1/16 pixel around straight outlines; round caps and
-// joins add the GL route's 90-degree steps, curves their flattening.
+// and open subpaths, curved centre lines, under rotation, scale and shear;
+// wide round caps and joins at several scales, also from strips cached at
+// another scale. The allowance is 1/16 pixel around straight outlines;
+// round caps and joins add the flattening tolerance (the flatness, 1 pixel,
+// or the software route's 5-degree steps where those stray further), curves
+// their flattening.
 #include <math.h>
 
 #include "pathscene.h"
@@ -46,7 +49,37 @@ PathData Triangle() {
   return p;
 }
 
-class StrokeParityTest : public PathParityTest {};
+class StrokeParityTest : public PathParityTest {
+ protected:
+  // The path stroked under `first`, the surface cleared, and the same path
+  // stroked under `then`: on the GL route the second draw may reuse the
+  // strip the first one cached. Both routes and the reference must show the
+  // stroke under `then`.
+  void CheckStrokedTwice(const std::string& name, int width, int height, const PathData& path,
+                         const StrokeStyle& style, const Matrix& first, const Matrix& then) {
+    SCOPED_TRACE(name);
+    const exact::ShapePtr shape = exact::StrokeShape(path, then, style);
+    Allowance allowance(width, height);
+    allowance.Allow(*shape);
+    auto scene = [&]() {
+      SetColorPaint(1, 1, 1);
+      SetStroke(style);
+      VGPath p = MakePath(path);
+      LoadMatrix(first);
+      vgDrawPath(p, VG_STROKE_PATH);
+      const VGfloat black[4] = {0, 0, 0, 1};
+      vgSetfv(VG_CLEAR_COLOR, 4, black);
+      vgClear(0, 0, width, height);
+      LoadMatrix(then);
+      vgDrawPath(p, VG_STROKE_PATH);
+      vgDestroyPath(p);
+    };
+    const Pictures both = ExpectRoutesAgree(width, height, scene, allowance);
+    EXPECT_GT(both.software.CountNot(kBlack), 0);
+    ExpectMatches(both.gl, Reference(width, height, {shape}), allowance,
+                  "GL route against the reference");
+  }
+};
 
 const VGCapStyle kCaps[] = {VG_CAP_BUTT, VG_CAP_ROUND, VG_CAP_SQUARE};
 const VGJoinStyle kJoins[] = {VG_JOIN_MITER, VG_JOIN_ROUND, VG_JOIN_BEVEL};
@@ -178,6 +211,76 @@ TEST_F(StrokeParityTest, CoordinatesNearTheNumberRange) {
   };
   for (const PathScene& c : cases)
     Check(c);
+}
+
+// An open V with a sharp turn, inside (0, 0)-(12, 12) times `size`.
+PathData Vee(float size = 1) {
+  PathData p;
+  p.Add(M, {2.25f * size, 9.5f * size})
+      .Add(L, {6.5f * size, 2.75f * size})
+      .Add(L, {10.25f * size, 10.5f * size});
+  return p;
+}
+
+// A subpath without length at (x, y): its two caps make a dot.
+DrawnPath Dot(float x, float y, double width) {
+  PathData p;
+  p.Add(M, {x, y}).Add(Z, {});
+  return DrawnPath::Stroke(p, Style(width, VG_CAP_ROUND, VG_JOIN_ROUND));
+}
+
+DrawnPath RoundVee(float size, double width) {
+  return DrawnPath::Stroke(Vee(size), Style(width, VG_CAP_ROUND, VG_JOIN_ROUND));
+}
+
+// Round caps and joins of wide strokes, their radii 5 to 30 pixels on the
+// surface: at scale 1 and under scales, a rotation and a stretch along one
+// axis; dots (discs) of several radii. They are circles (ellipses under the
+// stretch) on the GL route too, within the flatness; also with read-back
+// blending, where the GL route builds them in surface space.
+TEST_F(StrokeParityTest, WideRoundCapsAndJoinsAtSeveralScales) {
+  const Matrix centred = Matrix::Translate(-6.5, -6.5);
+  const PathScene cases[] = {
+      Stroked("width 24 at scale 1", 96, 96, {RoundVee(8, 24)}, Matrix()),
+      Stroked("width 3 at scale 8", 96, 96, {RoundVee(1, 3)}, Matrix::Scale(8, 8)),
+      Stroked("width 1 at scale 20, rotated", 96, 96, {RoundVee(1, 1)},
+              Matrix::Translate(48, 48) * Matrix::Rotate(33) * Matrix::Scale(20, 20) * centred),
+      Stroked("width 2.5 stretched 9 by 2.5", 96, 96, {RoundVee(1, 2.5)},
+              Matrix::Translate(48, 48) * Matrix::Rotate(-20) * Matrix::Scale(9, 2.5) * centred),
+      Stroked("dots", 96, 96,
+              {Dot(8.25f, 8.5f, 4), Dot(10.5f, 85.25f, 10), Dot(80.25f, 15.5f, 30),
+               Dot(48.5f, 48.25f, 60)},
+              Matrix()),
+  };
+  for (const PathScene& c : cases) {
+    Check(c);
+    PathScene lighten = c;
+    lighten.name += ", lighten";
+    lighten.blend = VG_BLEND_LIGHTEN;
+    Check(lighten);
+  }
+}
+
+// A stroke strip cached at one scale and drawn at another holds its round
+// pieces within the flatness there too: cached at scale 1 and drawn at 8
+// (the areas grew 64 times: built again), at 2.8 (reused: the pieces were
+// built fine enough for the scales the strip is reused at), and under a
+// stretch of 7.9 along one axis, which grows areas less than 8 times but
+// lengths more than the pieces were built for; cached at 8 and drawn at 1.
+TEST_F(StrokeParityTest, CachedRoundPiecesRedrawnAtOtherScales) {
+  const Matrix one;
+  CheckStrokedTwice("scale 1, then 8", 96, 96, Vee(), Style(3, VG_CAP_ROUND, VG_JOIN_ROUND), one,
+                    Matrix::Scale(8, 8));
+  CheckStrokedTwice("scale 1, then 2.8", 96, 96, Vee(2.5f), Style(6, VG_CAP_ROUND, VG_JOIN_ROUND),
+                    one, Matrix::Scale(2.8, 2.8));
+  CheckStrokedTwice("scale 8, then 1", 96, 96, Vee(7), Style(20, VG_CAP_ROUND, VG_JOIN_ROUND),
+                    Matrix::Scale(8, 8), one);
+  // A dot of width 12: an ellipse 95 pixels long and 12 high once stretched.
+  PathData dot;
+  dot.Add(M, {0.25f, 0.5f}).Add(Z, {});
+  CheckStrokedTwice("scale 1, then stretched 7.9 by 1", 128, 32, dot,
+                    Style(12, VG_CAP_ROUND, VG_JOIN_ROUND), Matrix::Translate(16, 16),
+                    Matrix::Translate(64, 16) * Matrix::Scale(7.9, 1));
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "adapter.h"
-#include "driverentry.h"
-#include "runtimeblocks.h"
+#include "drivertestfixture.h"
 #include "texture.h"
 #include "vertexbuffer.h"
 
@@ -19,25 +18,9 @@ namespace {
 
 using namespace polydriver;
 
-int g_instance = 0;
-
-class AdapterTest : public ::testing::Test {
+// The fixture's device context with its 64 x 32 back buffer is current.
+class AdapterTest : public drivertest::DriverTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(DllMain(&g_instance, DLL_PROCESS_ATTACH, nullptr));
-    ASSERT_EQ(D3DM_Initialize(&table, 0, 0), 1);
-    // A device context with a back buffer makes the EGL context current.
-    PdCreateContextBlock create = {0, 1, 1, nullptr, E_FAIL};
-    table.createContext(&create);
-    ASSERT_EQ(create.result, S_OK);
-    context = create.context;
-    PdCreateSurfaceBlock back = Block(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32);
-    back.deviceContext = context;
-    table.createSurface(&back);
-    ASSERT_EQ(back.result, S_OK);
-    backBuffer = back.resource;
-  }
-
   static PdCreateSurfaceBlock Block(PdWord type, PdWord format, PdWord usage, PdWord width,
                                     PdWord height) {
     return drivertest::SurfaceRequest(type, format, usage, width, height);
@@ -57,22 +40,6 @@ class AdapterTest : public ::testing::Test {
     return block;
   }
 
-  static void Destroy(PdHandle resource) {
-    PdResourceBlock block = {resource, E_FAIL};
-    table.destroySurface(&block);
-  }
-
-  static PdLockSurfaceBlock Lock(PdHandle resource, intptr_t left, intptr_t top, intptr_t right,
-                                 intptr_t bottom) {
-    PdLockSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.area.rect = {left, top, right, bottom};
-    block.resource = resource;
-    block.result = E_FAIL;
-    table.lockSurface(&block);
-    return block;
-  }
-
   static PdLockSurfaceBlock LockAt(PdHandle resource, PdWord offset) {
     PdLockSurfaceBlock block;
     memset(&block, 0, sizeof block);
@@ -82,21 +49,7 @@ class AdapterTest : public ::testing::Test {
     table.lockSurface(&block);
     return block;
   }
-
-  static HRESULT Unlock(PdHandle resource) {
-    PdResourceBlock block = {resource, E_FAIL};
-    table.unlockSurface(&block);
-    return block.result;
-  }
-
-  static DriverFunctionTable table;
-  static PdHandle context;
-  static PdHandle backBuffer;
 };
-
-DriverFunctionTable AdapterTest::table;
-PdHandle AdapterTest::context;
-PdHandle AdapterTest::backBuffer;
 
 TEST_F(AdapterTest, InformationWithNullBuffersThenCopies) {
   PdAdapterInfoBlock info;
@@ -184,22 +137,22 @@ TEST_F(AdapterTest, PitchesOfBackBuffersAndRenderTargets) {
   ASSERT_EQ(target.result, S_OK);
   EXPECT_EQ(target.byteSize, 26u * 5);
   EXPECT_EQ(static_cast<RenderSurface*>(target.resource)->Pitch(), 26u);
-  EXPECT_EQ(static_cast<RenderSurface*>(backBuffer)->Pitch(), 128u);
+  EXPECT_EQ(static_cast<RenderSurface*>(back)->Pitch(), 128u);
   Destroy(target.resource);
 
-  PdCreateSurfaceBlock back = Block(PD_RESOURCE_BACK_BUFFER, 4, 0, 13, 5);
-  back.deviceContext = context;
-  back = Create(back);
-  ASSERT_EQ(back.result, S_OK);
-  EXPECT_EQ(back.byteSize, 32u * 5);
+  PdCreateSurfaceBlock narrow = Block(PD_RESOURCE_BACK_BUFFER, 4, 0, 13, 5);
+  narrow.deviceContext = context;
+  narrow = Create(narrow);
+  ASSERT_EQ(narrow.result, S_OK);
+  EXPECT_EQ(narrow.byteSize, 32u * 5);
   // Binding it replaced the process's window surface; bind the first one again.
-  Destroy(back.resource);
+  Destroy(narrow.resource);
   PdCreateSurfaceBlock again = Block(PD_RESOURCE_BACK_BUFFER, 4, 0, 64, 32);
   again.deviceContext = context;
   again = Create(again);
   ASSERT_EQ(again.result, S_OK);
-  Destroy(backBuffer);
-  backBuffer = again.resource;
+  Destroy(back);
+  back = again.resource;
 
   PdCreateSurfaceBlock noContext = Block(PD_RESOURCE_BACK_BUFFER, 4, 0, 13, 5);
   EXPECT_EQ(Create(noContext).result, E_FAIL);

@@ -88,6 +88,24 @@ class DriverTest : public ::testing::Test {
     table.destroySurface(&block);
   }
 
+  // Locks a rectangle of a surface; the block comes back as the driver filled it.
+  static PdLockSurfaceBlock Lock(PdHandle resource, intptr_t left, intptr_t top, intptr_t right,
+                                 intptr_t bottom) {
+    PdLockSurfaceBlock block;
+    memset(&block, 0, sizeof block);
+    block.area.rect = {left, top, right, bottom};
+    block.resource = resource;
+    block.result = E_FAIL;
+    table.lockSurface(&block);
+    return block;
+  }
+
+  static HRESULT Unlock(PdHandle resource) {
+    PdResourceBlock block = {resource, E_FAIL};
+    table.unlockSurface(&block);
+    return block.result;
+  }
+
   static HRESULT Run(const CommandBuffer& commands, PdHandle on = nullptr) {
     PdProcessCommandsBlock block = {on ? on : context, commands.Data(), 0, commands.Size(), E_FAIL};
     EXPECT_EQ(table.processCommands(&block), 1u);

@@ -14,23 +14,6 @@ class LockTest : public DriverTest {
  protected:
   void TearDown() override { Run(CommandBuffer().RenderTarget(back, nullptr)); }
 
-  static PdLockSurfaceBlock Lock(PdHandle resource, intptr_t left, intptr_t top, intptr_t right,
-                                 intptr_t bottom) {
-    PdLockSurfaceBlock block;
-    memset(&block, 0, sizeof block);
-    block.area.rect = {left, top, right, bottom};
-    block.resource = resource;
-    block.result = E_FAIL;
-    table.lockSurface(&block);
-    return block;
-  }
-
-  static HRESULT Unlock(PdHandle resource) {
-    PdResourceBlock block = {resource, E_FAIL};
-    table.unlockSurface(&block);
-    return block.result;
-  }
-
   // The 16-bit pixel (x, y) of a surface, rows from the top, read through a lock.
   static uint16_t PixelAt(PdHandle surface, int x, int y) {
     PdLockSurfaceBlock lock = Lock(surface, x, y, x + 1, y + 1);

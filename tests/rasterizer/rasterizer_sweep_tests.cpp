@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lvrasterizer.h"
+#include "lvrasterrow.h"
 #include "rastertestcontext.h"
 
 namespace {
@@ -173,6 +174,198 @@ TEST_F(SampleSweepTest, LimitCases) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Stacked copies of one shape: windings that reach and pass what a byte
+// holds, with active edge counts on both sides of 256.
+TEST_F(SampleSweepTest, StackedCopiesAroundTheWindingLimit) {
+  const int32_t P = 0x10000;
+  const std::vector<lvVector2> square =
+      Closed({RawPoint(2 * P, 2 * P), RawPoint(9 * P + 77, 2 * P), RawPoint(9 * P, 7 * P),
+              RawPoint(2 * P - 5, 7 * P)});
+  // One edge going up: everything right of it winds once per copy.
+  const std::vector<lvVector2> open = {RawPoint(5 * P + 3, P), RawPoint(6 * P - 9, 8 * P)};
+  // The square has twice as many edges as copies in every row.
+  const struct {
+    const std::vector<lvVector2>* shape;
+    std::vector<int> copies;
+  } stacks[] = {{&square, {1, 127, 128}}, {&open, {1, 255, 256, 257}}};
+  for (const auto& stack : stacks) {
+    const std::vector<lvVector2>* shape = stack.shape;
+    for (int copies : stack.copies) {
+      std::vector<lvVector2> ends;
+      for (int c = 0; c < copies; ++c)
+        ends.insert(ends.end(), shape->begin(), shape->end());
+      // And as many again one raw unit to the right, going the other way:
+      // the windings cancel only between the two.
+      std::vector<lvVector2> paired = ends;
+      for (size_t i = 0; i + 1 < shape->size(); i += 2)
+        for (int c = 0; c < copies; ++c) {
+          paired.push_back(RawPoint((*shape)[i + 1].x.Raw() + 1, (*shape)[i + 1].y.Raw()));
+          paired.push_back(RawPoint((*shape)[i].x.Raw() + 1, (*shape)[i].y.Raw()));
+        }
+      for (int quality : kQualities)
+        for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+          const Setting s{quality, 1, rule, lvRect(0, 0, 12, 9), {}};
+          ExpectSameSpans(ends, s, "stacked copies");
+          ExpectSameSpans(paired, s, "stacked copies and their reverses");
+        }
+    }
+  }
+}
+
+// A scissor with gaps between its rows: edges resume after rows the sweep
+// skipped, and begin or end inside the gaps.
+TEST_F(SampleSweepTest, RowsSkippedByTheScissor) {
+  std::mt19937 rng(1907);
+  for (int shape = 0; shape < 60; ++shape) {
+    const int size = shape % 2 ? 120 : 30;
+    std::vector<lvVector2> points;
+    const int n = 3 + static_cast<int>(rng() % 20);
+    for (int i = 0; i < n; ++i)
+      points.push_back(RawPoint(static_cast<int32_t>(rng() % (size * 0x10000)),
+                                static_cast<int32_t>(rng() % (size * 0x10000))));
+    Setting s;
+    s.quality = kQualities[shape % 3];
+    s.drawableSamples = 1;
+    s.rule = shape % 4 < 2 ? VG_NON_ZERO : VG_EVEN_ODD;
+    s.viewport = lvRect(0, 0, 128, 128);
+    s.scissor = {lvRect(0, 1, 128, 2), lvRect(3, 7, 50, 1), lvRect(0, 11, 128, 9),
+                 lvRect(20, 40, 90, 30), lvRect(0, 97, 128, 1)};
+    ExpectSameSpans(Closed(points), s, "rows skipped by the scissor");
+  }
+}
+
+// Edges at the ends of the number range, edges almost horizontal or
+// vertical across the whole range, and shapes wider than 32768 pixels, each
+// through a small viewport and through the widest one the sample sweep takes.
+TEST_F(SampleSweepTest, EdgesAtTheLimitsOfTheRange) {
+  const int32_t P = 0x10000;
+  const int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    const char* what;
+    std::vector<lvVector2> ends;
+  };
+  const Case cases[] = {
+      {"corners of the number range",
+       Closed({RawPoint(kMin, kMin), RawPoint(kMax, kMin + 3), RawPoint(kMax - 7, kMax),
+               RawPoint(kMin + 11, kMax - 1)})},
+      {"a diagonal through the whole range",
+       Closed({RawPoint(kMin, kMin), RawPoint(kMax, kMax), RawPoint(kMin, kMax)})},
+      {"one raw unit high across the range",
+       Closed({RawPoint(kMin, 5 * P + P / 2), RawPoint(kMax, 5 * P + P / 2 + 1),
+               RawPoint(kMax, 6 * P), RawPoint(kMin, 6 * P + 1)})},
+      {"one raw unit wide from the bottom to the top of the range",
+       Closed({RawPoint(7 * P, kMin), RawPoint(7 * P + 1, kMax), RawPoint(12 * P, kMax - 5),
+               RawPoint(12 * P - 1, kMin + 9)})},
+      {"steep and shallow edges meeting in the viewport",
+       Closed({RawPoint(-32000 * P, 3 * P + 1), RawPoint(9 * P + 3, 4 * P),
+               RawPoint(9 * P, 32000 * P), RawPoint(9 * P - 1, -32000 * P),
+               RawPoint(32000 * P, 9 * P)})},
+      {"40000 pixels wide", Closed({RawPoint(-20000 * P, P + 123), RawPoint(20000 * P, 2 * P),
+                                    RawPoint(20000 * P, 8 * P), RawPoint(-20000 * P, 9 * P - 45)})},
+      {"ends on the sample rows of the centre",
+       Closed({RawPoint(3 * P, 2 * P + P / 2), RawPoint(8 * P, 2 * P + P / 2),
+               RawPoint(8 * P + P / 3, 6 * P + P / 2), RawPoint(3 * P - P / 3, 6 * P + P / 2)})},
+  };
+  for (const Case& c : cases)
+    for (int quality : kQualities)
+      for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+        Setting s{quality, 1, rule, lvRect(0, 0, 24, 12), {}};
+        ExpectSameSpans(c.ends, s, c.what);
+        s.viewport = lvRect(-16383, 4, 32766, 3);
+        ExpectSameSpans(c.ends, s, c.what);
+        s.viewport = lvRect(-5, -16383, 30, 16383 + 12);
+        s.scissor = {lvRect(-5, -16383, 30, 3), lvRect(-5, -3, 30, 15)};
+        ExpectSameSpans(c.ends, s, c.what);
+      }
+}
+
+// Edges whose x at the top of a row's sample band lies one raw unit past a
+// pixel boundary of the span ends, at rows the sweep reaches by stepping
+// from the edge's first row: every third row of a slope of one third.
+TEST_F(SampleSweepTest, BandExtentsOnSpanBoundaries) {
+  const int32_t P = 0x10000;
+  for (int quality : kQualities) {
+    lvRasterizer pattern;
+    pattern.SetupSamples(quality, 1);
+    const int32_t r = pattern.GetSampleRadius().Raw();
+    const int32_t x0 = 5 * P + P / 2 + r + 1, y0 = P / 2 - r;
+    for (int32_t slant : {1, -1}) {
+      const std::vector<lvVector2> ends =
+          Closed({RawPoint(x0, y0), RawPoint(x0 + slant * 4 * P, y0 + 12 * P),
+                  RawPoint(x0 + 9 * P, y0 + 12 * P), RawPoint(x0 + 9 * P - slant * 4 * P, y0)});
+      for (int rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+        const Setting s{quality, 1, rule, lvRect(0, 0, 24, 16), {}};
+        ExpectSameSpans(ends, s, "band extents on span boundaries");
+      }
+    }
+  }
+}
+
+// The sample sweep's coverage by multiplication against the division it
+// stands for, for every weight a pixel's samples can sum to under each
+// pattern, and over the whole range it claims for other weight sums.
+TEST_F(SampleSweepTest, CoverageScaleIsTheQuotient) {
+  std::vector<lvNumber> sums;
+  for (int quality : kQualities)
+    for (int drawableSamples : {1, 4, 8}) {
+      lvRasterizer r;
+      r.SetupSamples(quality, drawableSamples);
+      sums.push_back(r.GetWeightSum());
+    }
+  // 49 and 98 are sums whose rounded reciprocal falls short of a whole quotient.
+  for (int32_t raw : {1, 3, 49, 98, 0x10000, 0x12345})
+    sums.push_back(lvNumber::FromRaw(raw));
+  auto expectQuotient = [](const lvraster::CoverageScale& scale, int32_t covered, lvNumber sum) {
+    ASSERT_EQ(scale.Of(covered).Raw(), (lvNumber::FromRaw(covered) / sum).Raw())
+        << covered << " of " << sum.Raw();
+  };
+  for (lvNumber sum : sums) {
+    const lvraster::CoverageScale scale(sum);
+    for (int32_t covered = 0; covered <= sum.Raw(); ++covered)
+      expectQuotient(scale, covered, sum);
+  }
+  // Near the top of the range, the weights on either side of every step of
+  // the quotient: where it is closest to whole.
+  for (int32_t raw : {0x2FFFFF, 0x3FFFF0, 0x3FFFFF}) {
+    const lvNumber sum = lvNumber::FromRaw(raw);
+    const lvraster::CoverageScale scale(sum);
+    for (int64_t step = 0; step <= 0x10000; ++step) {
+      const int64_t at = step * raw / 0x10000;
+      for (int64_t covered = at - 1; covered <= at + 1; ++covered)
+        if (covered >= 0 && covered <= raw)
+          expectQuotient(scale, static_cast<int32_t>(covered), sum);
+    }
+  }
+}
+
+// One rasterizer swept under one pattern and then set up for another gives
+// the spans a fresh one gives.
+TEST_F(SampleSweepTest, SetUpAgainForAnotherPattern) {
+  const int32_t P = 0x10000;
+  const std::vector<lvVector2> ends =
+      Closed({RawPoint(P + 123, P / 3), RawPoint(13 * P, 2 * P + 77), RawPoint(6 * P, 9 * P + 5)});
+  auto sweep = [&](lvRasterizer& r, int quality) {
+    r.SetupSamples(quality, 1);
+    r.Clear();
+    for (size_t i = 0; i + 1 < ends.size(); i += 2)
+      r.AddEdge(ends[i], ends[i + 1]);
+    r.Setup(0, 0, 16, 12, VG_NON_ZERO, nullptr, &word);
+    Recorder spans;
+    r.CoverSpans(spans);
+    return spans.spans;
+  };
+  for (int first : kQualities)
+    for (int second : kQualities) {
+      lvRasterizer reused, fresh;
+      sweep(reused, first);
+      EXPECT_EQ(sweep(reused, second), sweep(fresh, second)) << first << " then " << second;
+    }
 }
 
 }  // namespace

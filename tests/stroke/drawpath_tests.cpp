@@ -363,6 +363,39 @@ TEST_F(DrawPathCacheTest, LargeRatiosAndZeroKeysRebuildTheStrip) {
   EXPECT_NE(before, after);
 }
 
+// A stroke strip's round pieces are built fine enough for every scale whose
+// areas stay below 8 times its own: drawn again at 2.8 (areas 7.84 times),
+// it is reused. A matrix stretching one axis 7.9 times grows areas less than
+// 8 times but lengths more than the pieces were built for: the strip is
+// built again, finer, and that one also serves the first scale.
+TEST_F(DrawPathCacheTest, StrokeStripIsRebuiltWhereItsRoundPiecesWouldBeTooCoarse) {
+  vgSetf(VG_STROKE_LINE_WIDTH, 6.0f);
+  vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_ROUND);
+  vgSeti(VG_STROKE_JOIN_STYLE, VG_JOIN_ROUND);
+  auto strip = [this]() {
+    int32_t* data = nullptr;
+    int count = 0;
+    P()->GetStrokeCache(&data, &count);
+    return data;
+  };
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 1.0f, 1.0f);
+  vgDrawPath(path, VG_STROKE_PATH);
+  ASSERT_TRUE(P()->strokeCacheValid);
+  const int32_t* first = strip();
+  const lvNumber firstStep = P()->strokeCacheRoundStep;
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 2.8f, 2.8f);
+  vgDrawPath(path, VG_STROKE_PATH);
+  EXPECT_EQ(strip(), first);
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 7.9f, 1.0f);
+  vgDrawPath(path, VG_STROKE_PATH);
+  EXPECT_NE(strip(), first);
+  EXPECT_LT(P()->strokeCacheRoundStep, firstStep);
+  const int32_t* finer = strip();
+  LoadMatrix(VG_MATRIX_PATH_USER_TO_SURFACE, 1.0f, 1.0f);
+  vgDrawPath(path, VG_STROKE_PATH);
+  EXPECT_EQ(strip(), finer);
+}
+
 TEST_F(DrawPathCacheTest, FillRuleAndStrokeSettingsKeyTheirOwnStrips) {
   DrawAt(1.0, VG_FILL_PATH | VG_STROKE_PATH);
   ASSERT_TRUE(P()->fillCacheValid);

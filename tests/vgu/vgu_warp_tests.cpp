@@ -43,6 +43,21 @@ Point Intersection(Point a0, Point a1, Point b0, Point b1) {
   return ::testing::AssertionSuccess();
 }
 
+// The unit square's corners go onto the quad's, and its centre to where the
+// quad's diagonals cross: a projective map keeps incidence.
+::testing::AssertionResult MovesSquareOntoQuad(const VGfloat* m, const Quad& q, double tolerance) {
+  ::testing::AssertionResult corners = MovesCorners(m, kUnitSquare, q, tolerance);
+  if (!corners)
+    return corners;
+  const Point centre = Apply(m, {0.5, 0.5});
+  const Point cross = Intersection(q[0], q[3], q[1], q[2]);
+  if (!(fabs(centre.x - cross.x) <= tolerance && fabs(centre.y - cross.y) <= tolerance))
+    return ::testing::AssertionFailure()
+           << "the centre goes to (" << centre.x << ", " << centre.y
+           << "), the diagonals cross at (" << cross.x << ", " << cross.y << ")";
+  return ::testing::AssertionSuccess();
+}
+
 VGUErrorCode SquareToQuad(const Quad& q, VGfloat* m) {
   return vguComputeWarpSquareToQuad(q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
                                     m);
@@ -88,13 +103,7 @@ TEST(VguWarp, SquareToQuadMovesCornersAndCentreOntoTheQuad) {
     SCOPED_TRACE(::testing::Message() << "quad from (" << q[0].x << ", " << q[0].y << ")");
     VGfloat m[9];
     ASSERT_EQ(SquareToQuad(q, m), VGU_NO_ERROR);
-    EXPECT_TRUE(MovesCorners(m, kUnitSquare, q, 0.01));
-    // A projective map keeps incidence: the square's centre goes to where the
-    // quad's diagonals cross.
-    const Point centre = Apply(m, {0.5, 0.5});
-    const Point cross = Intersection(q[0], q[3], q[1], q[2]);
-    EXPECT_NEAR(centre.x, cross.x, 0.01);
-    EXPECT_NEAR(centre.y, cross.y, 0.01);
+    EXPECT_TRUE(MovesSquareOntoQuad(m, q, 0.01));
   }
 }
 
@@ -172,11 +181,7 @@ TEST(VguWarp, ScreenSizedSquareToQuadIsRight) {
   for (const Quad& q : kScreenQuads) {
     SCOPED_TRACE(::testing::Message() << "quad to (" << q[3].x << ", " << q[3].y << ")");
     ASSERT_EQ(SquareToQuad(q, m), VGU_NO_ERROR);
-    EXPECT_TRUE(MovesCorners(m, kUnitSquare, q, 0.05));
-    const Point centre = Apply(m, {0.5, 0.5});
-    const Point cross = Intersection(q[0], q[3], q[1], q[2]);
-    EXPECT_NEAR(centre.x, cross.x, 0.05);
-    EXPECT_NEAR(centre.y, cross.y, 0.05);
+    EXPECT_TRUE(MovesSquareOntoQuad(m, q, 0.05));
   }
 }
 

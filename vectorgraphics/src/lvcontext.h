@@ -80,7 +80,7 @@ class VGContext : public lvHeapObject {
   int glEnabled;                         // the context may use the GL renderer
   bool useGL;                            // route of the operation in progress
   lvNumber arcTolerance;                 // chord tolerance of arcs on the GL route
-  lvNumber roundStepAngle;               // angle step of round joins and caps on the GL route
+  lvNumber roundStepAngle;               // coarsest angle step of round pieces on the GL route
   int forcedCurveDepth;                  // curve levels split without flatness tests
   lvNumber flatness;                     // curve flatness limit
   lvNumber maxTurnAngle;                 // turn-angle limit of curve subdivision (180: none)
@@ -140,6 +140,9 @@ class VGContext : public lvHeapObject {
   bool betterSamplesFilled;
   lvRasterSample fasterSamples[LV_MAX_RASTER_SAMPLES];  // 8 used
   bool fasterSamplesFilled;
+  // The rasterizer's mask weight tables of the two patterns, filled with them.
+  int32_t betterMaskWeights[4][256];
+  int32_t fasterMaskWeights[4][256];
 
   lvPixelPipe pathPixelPipe;   // shading state of paths and glyphs
   lvPixelPipe imagePixelPipe;  // shading state of image drawing

@@ -86,11 +86,17 @@ struct StrokeSettings {
   bool StrokeFlattened(lvPath* path, const lvMatrix3& m, lvRasterizer* r) const {
     return path->StrokeFlattened(m, r, dash, phase, reset, width, cap, join, miter);
   }
-  bool CacheValid(const lvPath* path, lvNumber key) const {
-    return path->IsStrokeCacheValid(width, cap, join, miter, dash, phase, storedReset, key);
+  // The cached strip serves a draw under the matrix m (scale key `key`)
+  // when its round pieces are as fine as m needs.
+  bool CacheValid(const lvPath* path, const lvMatrix3& m, lvNumber key) const {
+    return path->IsStrokeCacheValid(width, cap, join, miter, dash, phase, storedReset, key,
+                                    lvGLStrokeStepNeeded(m, width));
   }
-  void SetCache(lvPath* path, int32_t* strip, int count, lvNumber key) const {
-    path->SetStrokeCache(strip, count, width, cap, join, miter, dash, phase, storedReset, key);
+  // The strip just stroked under m: its round pieces were built at the step
+  // for m and the scales the cache may reuse it at.
+  void SetCache(lvPath* path, int32_t* strip, int count, const lvMatrix3& m, lvNumber key) const {
+    path->SetStrokeCache(strip, count, width, cap, join, miter, dash, phase, storedReset, key,
+                         lvGLStrokeStepToBuild(m, width));
   }
 
   const lvArray2<lvNumber>& dash;
@@ -282,7 +288,7 @@ void PathDraw::StrokeGL() {
     if (count != 0)
       owned = strip;
   } else {
-    if (settings.CacheValid(path, scaleKey)) {
+    if (settings.CacheValid(path, matrix, scaleKey)) {
       path->GetStrokeCache(&strip, &count);
     } else {
       path->geometryInSurfaceSpace = 0;
@@ -294,7 +300,7 @@ void PathDraw::StrokeGL() {
       if (lvRaiseIf(ctx, collected && count == 0, VG_OUT_OF_MEMORY_ERROR))
         return;
       if (count != 0) {
-        settings.SetCache(path, strip, count, scaleKey);
+        settings.SetCache(path, strip, count, matrix, scaleKey);
         path->ReleaseFlattening();
       }
     }

@@ -5,6 +5,10 @@
 // determinant of the matrix's upper-left 2x2) lets a strip built at one scale
 // serve any smaller scale and larger ones below 8 times it: GL applies the
 // matrix, and the flattening's tolerance only degrades when the scale grows.
+// A stroke strip's round pieces are built fine enough for lengths stretched
+// by the square root of that (lvGLStrokeStepToBuild); the strip also keeps
+// their step, so that a matrix stretching one direction further without
+// growing areas as much does not reuse pieces too coarse for it.
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
@@ -14,13 +18,13 @@
 
 namespace {
 
-// The ratio of the keys below 8, compared in 64 bits. A strip cached under
+// The ratio of the keys below lvCacheScaleRatio, compared in 64 bits. A strip cached under
 // a key of 0 (a singular matrix) or of the largest number (a scale too
 // large to tell apart from larger ones) is never reused.
 bool ScaleStillFits(lvNumber scaleKey, lvNumber cachedScale) {
   if (cachedScale <= lvNumber::Zero || cachedScale == lvNumber::Max)
     return false;
-  return scaleKey.RawWide() < 8 * cachedScale.RawWide();
+  return scaleKey.RawWide() < lvCacheScaleRatio * cachedScale.RawWide();
 }
 
 bool SameDashPattern(const lvArray2<lvNumber>& a, const lvArray2<lvNumber>& b) {
@@ -88,7 +92,7 @@ void lvPath::GetFillCache(int32_t** data, int* count) const {
 void lvPath::SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int capStyle,
                             int joinStyle, lvNumber miterLimit,
                             const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
-                            int dashPhaseReset, lvNumber scaleKey) {
+                            int dashPhaseReset, lvNumber scaleKey, lvNumber roundStep) {
   if (strokeCacheData)
     FreeStrokeCache();
   strokeCacheData = data;
@@ -103,17 +107,19 @@ void lvPath::SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int ca
   strokeCacheDashPhase = dashPhase;
   strokeCacheDashPhaseReset = dashPhaseReset;
   strokeCacheScale = scaleKey;
+  strokeCacheRoundStep = roundStep;
   strokeCacheValid = 1;
 }
 
 bool lvPath::IsStrokeCacheValid(lvNumber lineWidth, int capStyle, int joinStyle,
                                 lvNumber miterLimit, const lvArray2<lvNumber>& dashPattern,
-                                lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey) const {
+                                lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey,
+                                lvNumber roundStep) const {
   return strokeCacheValid && strokeCacheLineWidth == lineWidth && strokeCacheCapStyle == capStyle &&
          strokeCacheJoinStyle == joinStyle && strokeCacheMiterLimit == miterLimit &&
          SameDashPattern(strokeCacheDashPattern, dashPattern) &&
          strokeCacheDashPhase == dashPhase && strokeCacheDashPhaseReset == dashPhaseReset &&
-         ScaleStillFits(scaleKey, strokeCacheScale);
+         ScaleStillFits(scaleKey, strokeCacheScale) && strokeCacheRoundStep <= roundStep;
 }
 
 void lvPath::GetStrokeCache(int32_t** data, int* count) const {

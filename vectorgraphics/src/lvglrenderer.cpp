@@ -45,11 +45,16 @@ bool IsFlatPaint(const lvPaint* paint) {
 }
 
 // The colour of the flat-colour branch, transformed. A linear gradient drawn
-// flat (its end points meet) takes its end colour.
+// flat takes its end colour when its end points meet, else the colour of the
+// one parameter its plane has over the strip.
 lvColor FlatColor(const lvGLDraw& draw) {
   lvColor c = draw.paint->drawColor;
-  if (draw.paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT)
-    c = draw.pipe->ColorRamp(lvNumber::One, lvNumber::Zero);
+  if (draw.paint->type == VG_PAINT_TYPE_LINEAR_GRADIENT) {
+    int64_t a, b, g;
+    if (!draw.pipe->LinearGradientPlane(&a, &b, &g))
+      g = lvNumber::One.Raw();
+    c = draw.pipe->ColorRamp(lvSatFromWide(g), lvNumber::Zero);
+  }
   draw.pipe->ColorTransform(c);
   return c;
 }
@@ -79,13 +84,17 @@ void DrawBranch(lvGLDraw& draw) {
   }
   const bool readBackMode =
       blend == VG_BLEND_MULTIPLY || blend == VG_BLEND_DARKEN || blend == VG_BLEND_LIGHTEN;
-  if (draw.image != NULL && draw.imageMode == VG_DRAW_IMAGE_MULTIPLY && colorPaint && !transform &&
-      !readBackMode) {
+  // GL can multiply an image by the paint colour only where the pipe's
+  // product needs no conversion of colour space afterwards.
+  const bool modulated = draw.image != NULL && colorPaint && !transform &&
+                         (draw.image->GetFormat().flags & LV_COLOR_NONLINEAR) ==
+                             (draw.surface.flags & LV_COLOR_NONLINEAR);
+  if (modulated && draw.imageMode == VG_DRAW_IMAGE_MULTIPLY && !readBackMode) {
     lvGLDrawImageTexture(draw, LV_GL_IMAGE_MULTIPLY);
     return;
   }
-  if (draw.image == NULL || draw.imageMode != VG_DRAW_IMAGE_STENCIL || !colorPaint || transform ||
-      blend == VG_BLEND_SRC_OVER || readBackMode) {
+  if (!modulated || draw.imageMode != VG_DRAW_IMAGE_STENCIL || blend == VG_BLEND_SRC_OVER ||
+      readBackMode) {
     lvGLDrawComposedTexture(draw);
     return;
   }
@@ -104,9 +113,10 @@ int TakeStencilSteps(lvDrawable* drawable, int count) {
 }
 
 // The stencil of one draw: the scissor marks and, while GL blends (unless
-// blending twice changes nothing), the marks of the pixels the strip touched, so that a strip whose
-// triangles overlap (a stroke crossing itself, its joins) blends each pixel once, as the one region
-// it is. Scissor marks take the draw's first value and touch marks the next.
+// blending twice changes nothing), the marks of the pixels the strip has
+// touched, so that a strip whose triangles overlap (a stroke crossing itself,
+// its joins) blends each pixel once, as the one region it is. Scissor marks
+// take the draw's first value and touch marks the next.
 void SetUpStencil(const lvGLDraw& draw) {
   const bool scissoring = draw.context->scissoring != 0;
   const bool singleTouch = draw.blending && !BlendsIdempotently(draw);
@@ -257,11 +267,15 @@ void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value) {
   glColorMask(1, 1, 1, 1);
 }
 
+bool lvGLOpaqueDestinationIn(const lvGLDraw& draw) {
+  return draw.blendMode == VG_BLEND_DST_IN && !draw.surface.HasAlpha() &&
+         !draw.surface.IsPremultiplied();
+}
+
 uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c) {
   const uint32_t word = c.Pack(draw.rgba8888);  // red in the top byte
   uint32_t alpha = word & 0xFF;
-  if (draw.blendMode == VG_BLEND_DST_IN && !draw.surface.HasAlpha() &&
-      !draw.surface.IsPremultiplied())
+  if (lvGLOpaqueDestinationIn(draw))
     alpha = alpha != 0 ? 0xFF : 0;
   // Byte-reversed so that memory holds red, green, blue, alpha.
   return ((word >> 24) & 0xFF) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (alpha << 24);
@@ -348,6 +362,10 @@ void lvGLDrawFlatColor(lvGLDraw& draw) {
   lvRasterizer& r = *draw.rasterizer;
   lvColor c = FlatColor(draw);
   c.Convert(draw.targetFlags);
+  // As for texels: on an opaque surface that keeps colours unpremultiplied,
+  // destination-in keeps every pixel the colour covers.
+  if (lvGLOpaqueDestinationIn(draw))
+    c.a = c.a > lvNumber::Zero ? lvNumber::One : lvNumber::Zero;
   glColor4x(c.r.Raw(), c.g.Raw(), c.b.Raw(), c.a.Raw());
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FIXED, 0, r.vertexData);

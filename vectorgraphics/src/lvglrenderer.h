@@ -86,6 +86,11 @@ void lvVertexBounds(const int32_t* words, int wordCount, int* x, int* y, int* wi
 // a pixel wide and high, and leaves the stencil test passing only there.
 void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value);
 
+// The opaque destination-in rule: DST_IN on a surface without alpha bits
+// that keeps colours unpremultiplied. The pixel pipe writes d x alpha with
+// alpha da x sa there and unpremultiplies it into the surface, which leaves
+// d; so GL is handed an alpha of 1 wherever the source's is not 0.
+bool lvGLOpaqueDestinationIn(const lvGLDraw& draw);
 // A colour in the draw's target flags packed as a 32-bit texel (red, green,
 // blue, alpha bytes in memory), through the opaque destination-in rule.
 uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c);

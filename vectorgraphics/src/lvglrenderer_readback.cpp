@@ -97,9 +97,9 @@ Source ComposeSource(const lvGLDraw& draw, const lvVector2& p) {
     if (!paint.IsLuminance() && sample.IsLuminance())
       sample.Convert(sample.GetFlags() & ~LV_COLOR_LUMINANCE);
     DEBUGCHK_LINE(affine, 2516);
-    // Both in the paint's colour space, then channel by channel.
-    sample.Convert(paint.GetFlags());
-    s = paint;
+    // Channel by channel, the image colour as sampled: the product stays in
+    // the image's colour space, as the pixel pipe has it.
+    s = sample;
     s.r = paint.r * sample.r;
     s.g = paint.g * sample.g;
     s.b = paint.b * sample.b;

@@ -16,7 +16,6 @@
 #include "lvpaint.h"
 #include "lvpixelpipe.h"
 #include "lvrasterizer.h"
-#include "lvwidemath.h"
 
 namespace {
 
@@ -88,28 +87,18 @@ lvNumber RampParameter(int i, int n, bool reflect) {
   return g <= lvNumber::One ? g : lvNumber::Two - g;
 }
 
-// The texture matrix that makes a x + b y + c the gradient parameter of a
-// vertex (0 at the start point, 1 at the end), over q. The gradient vector and
-// its square are formed wide: end points anywhere in the number range give a
-// vector beyond it.
+// The texture matrix that makes a x + b y + c, over q, the gradient parameter
+// of a vertex (0 at the start point, 1 at the end): the parameter's plane in
+// the strip's space, as the pixel pipe has it.
 bool RampTextureMatrix(const lvGLDraw& draw, bool reflect, GLfixed words[16]) {
-  lvMatrix3 paintToSurface = draw.pipe->GetSurfaceToPaintMatrix();
-  const bool inverted = paintToSurface.Invert();
-  DEBUGCHK_LINE(inverted, 1323);
-  const lvVector2 p0 = lvTransformPoint(paintToSurface, draw.paint->linearStart);
-  const lvVector2 p1 = lvTransformPoint(paintToSurface, draw.paint->linearEnd);
-  const int64_t dx = p1.x.RawWide() - p0.x.RawWide();
-  const int64_t dy = p1.y.RawWide() - p0.y.RawWide();
-  const int64_t d = lvWideMul(dx, dx) + lvWideMul(dy, dy);
-  if (d <= 0)
+  int64_t a, b, c;
+  if (!draw.pipe->LinearGradientPlane(&a, &b, &c))
     return false;
-  const int64_t along =
-      lvWideMul(-p0.x.RawWide(), dx) + lvWideMul(-p0.y.RawWide(), dy);  // -(p0 . d)
   for (int i = 0; i < 16; ++i)
     words[i] = 0;
-  words[0] = lvSatFromWide(lvWideDivScaled(dx, 16, d)).Raw();
-  words[4] = lvSatFromWide(lvWideDivScaled(dy, 16, d)).Raw();
-  words[12] = lvSatFromWide(lvWideDivScaled(along, 16, d)).Raw();
+  words[0] = lvSatFromWide(a).Raw();
+  words[4] = lvSatFromWide(b).Raw();
+  words[12] = lvSatFromWide(c).Raw();
   words[15] = reflect ? 2 * 0x10000 : 0x10000;
   return true;
 }
@@ -181,8 +170,9 @@ void lvGLDrawRampTexture(lvGLDraw& draw) {
   const int spread = draw.paint->spreadMode;
   const bool reflect = spread == VG_COLOR_RAMP_SPREAD_REFLECT;
   GLfixed textureMatrix[16];
-  if (!RampTextureMatrix(draw, reflect, textureMatrix)) {
-    // End points that meet in the strip's space: the flat end colour.
+  if (!RampTextureMatrix(draw, reflect, textureMatrix) ||
+      (textureMatrix[0] == 0 && textureMatrix[4] == 0)) {
+    // One parameter over the whole strip: a flat colour.
     lvGLDrawFlatColor(draw);
     return;
   }
@@ -213,6 +203,8 @@ void lvGLDrawPaintArea(lvGLDraw& draw) {
   key.originX = grid.x;
   key.originY = grid.y;
   key.cell = grid.cell;
+  if (paint->pattern != NULL)
+    key.patternStamp = paint->pattern->GetPixelGeneration();
   const int quality = draw.pipe->GetImageQuality();
   if (!paint->IsTextureCacheValid(quality, draw.blendMode, key)) {
     lvGLSurfaceSampler sampler(draw);
@@ -314,9 +306,10 @@ void DropLuminance(lvColor& sample, const lvColor& paintColor) {
     sample.Convert(sample.GetFlags() & ~LV_COLOR_LUMINANCE);
 }
 
-// One converted texel of the image branches.
+// One converted texel of the image branches. The modulated branches serve
+// images in the target's colour space only, so a conversion to the target
+// flags changes the premultiplication alone.
 lvColor ImageTexel(const lvGLDraw& draw, lvGLImageBranch branch, lvColor sample) {
-  const int surfaceFlags = draw.surface.flags;
   switch (branch) {
     case LV_GL_IMAGE_NORMAL:
       draw.pipe->ColorTransform(sample);
@@ -330,18 +323,14 @@ lvColor ImageTexel(const lvGLDraw& draw, lvGLImageBranch branch, lvColor sample)
     case LV_GL_IMAGE_STENCIL:
       DropLuminance(sample, draw.paint->drawColor);
       DEBUGCHK_LINE(draw.pipe->GetSurfaceToPaintMatrix().IsAffine(), 2352);
-      sample.Convert(draw.targetFlags);
-      if (sample.IsPremultiplied())
-        sample.Unpremultiply();
-      if (!(surfaceFlags & LV_COLOR_NONLINEAR)) {
-        sample.r = lvLinearToSRGB(sample.r);
-        sample.g = lvLinearToSRGB(sample.g);
-        sample.b = lvLinearToSRGB(sample.b);
-      }
       // GL multiplies the paint colour by the texel and blends the product as
-      // the source: premultiplied whenever the target is.
-      if (draw.targetFlags & LV_COLOR_PREMULTIPLIED)
-        sample.Premultiply();
+      // the source, premultiplied whenever the target is. Under the opaque
+      // destination-in rule the pipe's d x (paint alpha x image colour) comes
+      // out unpremultiplied by paint alpha x image alpha: d x the image's
+      // unpremultiplied colour.
+      sample.Convert(draw.targetFlags);
+      if (lvGLOpaqueDestinationIn(draw))
+        sample.Unpremultiply();
       break;
   }
   return sample;
@@ -379,22 +368,19 @@ void* ConvertedImageTexels(const lvGLDraw& draw, lvGLImageBranch branch, int x, 
   return buffer;
 }
 
-// The current colour of the modulated branches: the paint colour in the
-// target flags, its colour encoding matched to the image's.
+// The current colour of the modulated branches. Multiply mode multiplies the
+// image by the paint colour's own (sRGB) values; stencil mode by the paint
+// colour in the target's colour space, and under DST_IN GL takes the
+// per-channel alphas (paint alpha x image colour) as the source colour.
 void SetModulateColor(lvGLDraw& draw, lvGLImageBranch branch) {
   draw.rasterizer->textureEnvModulate = true;
   lvColor c = draw.paint->drawColor;
-  c.Convert(draw.targetFlags);
-  const bool surfacePremultiplied = draw.surface.IsPremultiplied();
-  if (surfacePremultiplied)
-    c.Unpremultiply();
-  if (!draw.image->GetFormat().IsNonLinear()) {
-    c.r = lvLinearToSRGB(c.r);
-    c.g = lvLinearToSRGB(c.g);
-    c.b = lvLinearToSRGB(c.b);
-  }
-  if (surfacePremultiplied)
-    c.Premultiply();
+  if (branch == LV_GL_IMAGE_MULTIPLY)
+    c.Convert(LV_COLOR_NONLINEAR | (draw.targetFlags & LV_COLOR_PREMULTIPLIED));
+  else
+    c.Convert(draw.targetFlags);
+  if (lvGLOpaqueDestinationIn(draw))
+    c.a = c.a > lvNumber::Zero ? lvNumber::One : lvNumber::Zero;
   if (branch == LV_GL_IMAGE_STENCIL && draw.blendMode == VG_BLEND_DST_IN)
     c.r = c.g = c.b = c.a;
   glColor4x(c.r.Raw(), c.g.Raw(), c.b.Raw(), c.a.Raw());
@@ -429,8 +415,10 @@ void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch) {
   if (!image->IsTextureCacheValid(key)) {
     const lvPixelFormat& f = image->GetFormat();
     const bool sixteen = f.format == VG_sRGB_565;
+    // Pixels copied as they are skip the opaque destination-in rule.
     const bool direct = f.flags == draw.targetFlags && !transform && image->HasStorage() &&
-                        (sixteen || IsRedTopFormat(f.format) || IsRedLowFormat(f.format));
+                        (sixteen || IsRedTopFormat(f.format) || IsRedLowFormat(f.format)) &&
+                        !(lvGLOpaqueDestinationIn(draw) && f.aBits != 0);
     const void* texels = NULL;
     void* owned = NULL;
     if (direct) {

@@ -30,6 +30,14 @@ lvMaskCoverage* lvMaskCoverage::Create(int width, int height, int samples) {
 
 lvMaskCoverage::lvMaskCoverage(lvDrawable* target) : drawable(target), writer(this) {
   drawable->AddRef();
+  ForgetWritten();
+}
+
+void lvMaskCoverage::ForgetWritten() {
+  writtenLeft = INT32_MAX;
+  writtenRight = INT32_MIN;
+  writtenBottom = INT32_MAX;
+  writtenTop = INT32_MIN;
 }
 
 lvMaskCoverage::~lvMaskCoverage() {
@@ -47,6 +55,7 @@ lvSampleBuffer* lvMaskCoverage::GetBuffer() const {
 }
 
 void lvMaskCoverage::Clear() {
+  const lvRect written = Written();
   if (written.IsEmpty())
     return;
   lvSampleBuffer* buffer = GetBuffer();
@@ -55,19 +64,7 @@ void lvMaskCoverage::Clear() {
                      buffer->GetFormat().flags);
   buffer->GetImage()->ClearSoftware(none, written.x * samples, written.y, written.width * samples,
                                     written.height);
-  written = lvRect();
-}
-
-void lvMaskCoverage::NoteWritten(int y, int x0, int x1) {
-  if (written.IsEmpty()) {
-    written = lvRect(x0, y, x1 - x0, 1);
-    return;
-  }
-  const int left = lvMin(written.x, x0);
-  const int right = lvMax(written.x + written.width, x1);
-  const int bottom = lvMin(written.y, y);
-  const int top = lvMax(written.y + written.height, y + 1);
-  written = lvRect(left, bottom, right - left, top - bottom);
+  ForgetWritten();
 }
 
 lvRasterSpanSink& lvMaskCoverage::Writer(lvPixelPipe* pipe) {
@@ -88,8 +85,18 @@ void lvMaskCoverage::SpanWriter::CoverSpan(int y, int x0, int x1, lvNumber value
   }
   // The pipe's pixel: d = 0, blended colour (0, 0, 0, 1), mixed by the
   // coverage in linear light to (0, 0, 0, coverage), packed as alpha.
+  if (value != lastValue) {
+    lastValue = value;
+    lastLevel = static_cast<uint8_t>(lvQuantizeChannel(value, 255));
+  }
   lvImage* image = buffer->GetImage();
-  memset(image->MutablePixelAddress(x0, y), lvQuantizeChannel(value, 255),
-         static_cast<size_t>(x1 - x0));
+  uint8_t* row = image->MutablePixelAddress(x0, y);
+  const int n = x1 - x0;
+  if (n <= 8) {
+    for (int i = 0; i < n; ++i)
+      row[i] = lastLevel;
+  } else {
+    memset(row, lastLevel, static_cast<size_t>(n));
+  }
   image->PixelsChanged();
 }

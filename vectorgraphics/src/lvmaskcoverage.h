@@ -40,7 +40,12 @@ class lvMaskCoverage : public lvHeapObject {
   // Transparent black again over what was written since the last clear.
   void Clear();
   // The pixels written since the last clear (possibly empty).
-  const lvRect& Written() const { return written; }
+  lvRect Written() const {
+    return writtenRight > writtenLeft
+               ? lvRect(writtenLeft, writtenBottom, writtenRight - writtenLeft,
+                        writtenTop - writtenBottom)
+               : lvRect();
+  }
 
   // The span sink of a shape's coverage as the pipe of rendering into the
   // mask would write it: the opaque default paint under the SRC blend, into
@@ -52,16 +57,30 @@ class lvMaskCoverage : public lvHeapObject {
  private:
   class SpanWriter : public lvRasterSpanSink {
    public:
-    explicit SpanWriter(lvMaskCoverage* owner) : coverage(owner), pipe(nullptr) {}
+    explicit SpanWriter(lvMaskCoverage* owner)
+        : coverage(owner), pipe(nullptr), lastValue(lvNumber::Zero), lastLevel(0) {}
     void CoverSpan(int y, int x0, int x1, lvNumber value, uint32_t sampleMask) override;
     lvMaskCoverage* coverage;
     lvPixelPipe* pipe;
+    // The byte of the last coverage value: runs of one value are common.
+    lvNumber lastValue;
+    uint8_t lastLevel;
   };
 
   explicit lvMaskCoverage(lvDrawable* target);
-  void NoteWritten(int y, int x0, int x1);
+  void NoteWritten(int y, int x0, int x1) {
+    writtenLeft = x0 < writtenLeft ? x0 : writtenLeft;
+    writtenRight = x1 > writtenRight ? x1 : writtenRight;
+    writtenBottom = y < writtenBottom ? y : writtenBottom;
+    writtenTop = y + 1 > writtenTop ? y + 1 : writtenTop;
+  }
+  void ForgetWritten();
 
   lvDrawable* drawable;  // holds one reference
-  lvRect written;
+  // The bounds of what was written, empty (right <= left) after a clear.
+  int writtenLeft;
+  int writtenRight;
+  int writtenBottom;
+  int writtenTop;
   SpanWriter writer;
 };

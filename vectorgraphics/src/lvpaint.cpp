@@ -161,7 +161,7 @@ bool SameLayout(const lvPaintTextureKey& a, const lvPaintTextureKey& b) {
   if (a.branch == LV_PAINT_TEXTURE_RAMP)
     return true;
   return a.originX == b.originX && a.originY == b.originY && a.cell == b.cell &&
-         lvMatricesEqual(a.stripMatrix, b.stripMatrix);
+         a.patternStamp == b.patternStamp && lvMatricesEqual(a.stripMatrix, b.stripMatrix);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ struct lvPaintTextureKey {
         originX(0),
         originY(0),
         cell(1),
-        rows(1) {}
+        rows(1),
+        patternStamp(0) {}
   lvColor tileColor;
   lvMatrix3 matrix;  // surface (strip) to paint
   int size;          // texels across
@@ -81,6 +82,9 @@ struct lvPaintTextureKey {
   int originX, originY;   // surface pixel of texel (0, 0)'s corner (area textures)
   int cell;               // surface pixels per texel (area textures)
   int rows;               // texels down
+  // The pattern image's pixel generation (area textures of pattern paints):
+  // the image may change while the paint is not in use.
+  uint64_t patternStamp;
 };
 
 class lvPaint : public lvHeapObject {

@@ -63,6 +63,7 @@ lvPath::lvPath(int pathFormat, int pathDatatype, lvNumber pathScale, lvNumber pa
       strokeCacheDashPhase(lvNumber::Zero),
       strokeCacheDashPhaseReset(0),
       strokeCacheScale(lvNumber::One),
+      strokeCacheRoundStep(lvNumber::Zero),
       format(pathFormat),
       datatype(pathDatatype),
       scale(pathScale),

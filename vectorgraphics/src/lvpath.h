@@ -37,6 +37,10 @@
 
 class lvRasterizer;
 
+// The path caches reuse a strip while the scale key (a ratio of areas) stays
+// below this many times the key it was built under.
+inline constexpr int lvCacheScaleRatio = 8;
+
 // Flag bits of a flattened vertex.
 enum {
   LV_VERTEX_SUBPATH_START = 0x01,  // start vertex of a subpath's first segment
@@ -172,15 +176,19 @@ class lvPath : public lvHeapObject {
 
   // The GL route's render caches (lvdrawpathcache.cpp): strips in user
   // coordinates with the keys they were built under. Set takes ownership.
+  // A strip serves any scale key below lvCacheScaleRatio times its own; a
+  // stroke strip only while its round pieces' step (roundStep, degrees) is no
+  // coarser than the step the draw needs (lvGLStrokeStepNeeded).
   void SetFillCache(int32_t* data, int count, int fillRule, lvNumber scaleKey);
   bool IsFillCacheValid(int fillRule, lvNumber scaleKey) const;
   void GetFillCache(int32_t** data, int* count) const;
   void SetStrokeCache(int32_t* data, int count, lvNumber lineWidth, int capStyle, int joinStyle,
                       lvNumber miterLimit, const lvArray2<lvNumber>& dashPattern,
-                      lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey);
+                      lvNumber dashPhase, int dashPhaseReset, lvNumber scaleKey,
+                      lvNumber roundStep);
   bool IsStrokeCacheValid(lvNumber lineWidth, int capStyle, int joinStyle, lvNumber miterLimit,
                           const lvArray2<lvNumber>& dashPattern, lvNumber dashPhase,
-                          int dashPhaseReset, lvNumber scaleKey) const;
+                          int dashPhaseReset, lvNumber scaleKey, lvNumber roundStep) const;
   void GetStrokeCache(int32_t** data, int* count) const;
 
   // Queries (lvpathquery.cpp).
@@ -209,6 +217,7 @@ class lvPath : public lvHeapObject {
   lvNumber strokeCacheDashPhase;
   int strokeCacheDashPhaseReset;
   lvNumber strokeCacheScale;
+  lvNumber strokeCacheRoundStep;  // angle step of the strip's round pieces
   int format;
   int datatype;
   lvNumber scale;

@@ -27,6 +27,34 @@
 class lvDrawable;
 class lvImage;
 
+// What the one-sample pixels of one fill under a flat colour have shown so
+// far: there every pixel's source colour is the same, so a pixel's new bits
+// follow from its old bits and its coverage (after masking) alone. Lives for
+// the spans of one fill, while the pipe's state stays as it is.
+class lvShadeMemo {
+ public:
+  lvShadeMemo() : sourceReady(false) {
+    // Coverage 0 marks a free slot: no pixel is shaded at coverage 0.
+    for (int i = 0; i < kEntries; ++i)
+      entries[i] = Entry{0, 0, 0};
+  }
+
+ private:
+  friend class lvPixelPipe;
+  enum { kEntries = 64 };
+  struct Entry {
+    uint32_t destination;
+    int32_t coverage;
+    uint32_t result;
+  };
+  Entry entries[kEntries];
+  bool sourceReady;
+  lvColor source;
+  lvNumber ar;
+  lvNumber ag;
+  lvNumber ab;
+};
+
 class lvPixelPipe {
  public:
   lvPixelPipe();
@@ -65,10 +93,19 @@ class lvPixelPipe {
   // ProcessPixel for each pixel of [x0, x1) of row y, left to right, with one
   // coverage and sample mask; a flat colour's source is formed once.
   void ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask);
+  // The same, for one of the spans of a fill that share the memo: one-sample
+  // pixels under a flat colour take the bits an earlier pixel with the same
+  // bits and coverage got.
+  void ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask,
+                   lvShadeMemo& memo);
 
   // Gradient parameter g and footprint f (the change of g per pixel step) of
   // the current paint at surface point (x, y).
   void LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const;
+  // The linear gradient's parameter as a plane over the (affine)
+  // surface-to-paint matrix: g = a x + b y + c, 64-bit 16.16 coefficients.
+  // False when the end points coincide.
+  bool LinearGradientPlane(int64_t* a, int64_t* b, int64_t* c) const;
   void RadialGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const;
   // The current paint's ramp colour at g, box-filtered over a width of f
   // (flags 3 when the ramp is premultiplied, else 1).
@@ -112,6 +149,12 @@ class lvPixelPipe {
                         lvNumber ag, lvNumber ab);
   void WriteSingleSample(int x, int y, lvNumber coverage, const lvColor& s, lvNumber ar,
                          lvNumber ag, lvNumber ab);
+  // The new colour (in formatFlags) of a one-sample pixel of colour d at a
+  // coverage after masking.
+  lvColor MixSingleSample(lvColor d, lvNumber coverage, const lvColor& s, lvNumber ar, lvNumber ag,
+                          lvNumber ab, int formatFlags) const;
+  bool HasFlatSource() const;
+  void ShadeRunRemembered(int y, int x0, int x1, lvNumber coverage, lvShadeMemo& memo);
   lvColor UnfilteredRamp(lvNumber g) const;
   lvColor InterpolatedStop(int i, lvNumber g) const;
   int WorkingFlags() const;

@@ -6,6 +6,7 @@
 
 #include "lvdebug.h"
 #include "lvdrawable.h"
+#include "lvimage.h"
 #include "lvpixelpipe.h"
 #include "lvsamplebuffer.h"
 
@@ -95,15 +96,74 @@ void lvPixelPipe::ProcessPixel(int x, int y, lvNumber coverage, uint32_t sampleM
   ShadeRun(y, x, x + 1, coverage, sampleMask);
 }
 
-void lvPixelPipe::ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
+bool lvPixelPipe::HasFlatSource() const {
   // A flat colour without an image gives every pixel the same source colour.
-  if (paint == NULL || paint->type != VG_PAINT_TYPE_COLOR || image != NULL) {
+  return paint != NULL && paint->type == VG_PAINT_TYPE_COLOR && image == NULL;
+}
+
+void lvPixelPipe::ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
+  if (!HasFlatSource()) {
     for (int x = x0; x < x1; ++x)
       ShadeRun(y, x, x + 1, coverage, sampleMask);
     return;
   }
   if (x1 > x0)
     ShadeRun(y, x0, x1, coverage, sampleMask);
+}
+
+void lvPixelPipe::ProcessSpan(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask,
+                              lvShadeMemo& memo) {
+  if (!HasFlatSource() || drawable == NULL || drawable->GetSamples() != 1) {
+    ProcessSpan(y, x0, x1, coverage, sampleMask);
+    return;
+  }
+  if (x1 > x0)
+    ShadeRunRemembered(y, x0, x1, coverage, memo);
+}
+
+void lvPixelPipe::ShadeRunRemembered(int y, int x0, int x1, lvNumber coverage, lvShadeMemo& memo) {
+  DEBUGCHK_LINE(coverage > lvNumber::Zero, 1012);
+  lvSampleBuffer* color = drawable->GetColorBuffer();
+  DEBUGCHK_LINE(color != NULL, 1151);
+  lvSampleBuffer* mask = drawable->GetMaskBuffer();
+  if (color == NULL)
+    return;
+  if (!memo.sourceReady) {
+    SourceColor(x0, y, drawable->GetFormat().flags | LV_COLOR_PREMULTIPLIED, memo.source, memo.ar,
+                memo.ag, memo.ab);
+    memo.sourceReady = true;
+  }
+  lvImage* target = color->GetImage();
+  const lvPixelFormat& format = target->GetFormat();
+  // The pixels in pieces of a row, read and written as words.
+  uint32_t bits[64];
+  for (int start = x0; start < x1; start += 64) {
+    const int n = x1 - start < 64 ? x1 - start : 64;
+    target->ReadBitsRow(start, y, n, bits);
+    for (int i = 0; i < n; ++i) {
+      lvNumber cov = coverage;
+      if (masking && mask != NULL) {
+        cov = cov * mask->ReadCoverage(start + i, y);
+        if (cov == lvNumber::Zero)
+          continue;
+      }
+      const uint32_t hash =
+          (bits[i] ^ static_cast<uint32_t>(cov.Raw()) * 0x9E3779B1u) * 0x85EBCA6Bu;
+      lvShadeMemo::Entry& e = memo.entries[hash >> 26];
+      if (e.coverage != cov.Raw() || e.destination != bits[i]) {
+        lvColor d;
+        d.Unpack(bits[i], format);
+        const lvColor r =
+            MixSingleSample(d, cov, memo.source, memo.ar, memo.ag, memo.ab, format.flags);
+        DEBUGCHK(r.GetFlags() == format.flags);
+        e.destination = bits[i];
+        e.coverage = cov.Raw();
+        e.result = r.Pack(format);
+      }
+      bits[i] = e.result;
+    }
+    target->WriteBitsRow(start, y, n, bits);
+  }
 }
 
 void lvPixelPipe::ShadeRun(int y, int x0, int x1, lvNumber coverage, uint32_t sampleMask) {
@@ -167,21 +227,24 @@ void lvPixelPipe::WriteSingleSample(int x, int y, lvNumber coverage, const lvCol
   }
   lvColor d;
   color->ReadSample(x, y, 0, d);
+  color->WriteSample(x, y, 0, MixSingleSample(d, cov, s, ar, ag, ab, color->GetFormat().flags));
+}
+
+lvColor lvPixelPipe::MixSingleSample(lvColor d, lvNumber cov, const lvColor& s, lvNumber ar,
+                                     lvNumber ag, lvNumber ab, int formatFlags) const {
   d.Premultiply();
   DEBUGCHK_LINE(IsPremultipliedFlags(d.GetFlags()), 1166);
   lvColor r = Blend(s, ar, ag, ab, d, blendMode);
-  const int formatFlags = color->GetFormat().flags;
   if (cov == kOne) {
     // The mix would give the blend itself; its trip through the 8-bit sRGB
     // curve and back would only darken and band the dark tones.
     r.Convert(formatFlags);
-    color->WriteSample(x, y, 0, r);
-    return;
+    return r;
   }
   const int mixFlags = LinearMixFlags(d.GetFlags());
   r.Convert(mixFlags);
   d.Convert(mixFlags);
   lvColor result = d * (kOne - cov) + r * cov;
   result.Convert(formatFlags);
-  color->WriteSample(x, y, 0, result);
+  return result;
 }

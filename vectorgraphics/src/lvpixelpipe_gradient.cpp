@@ -134,15 +134,32 @@ lvVector2 ShiftSaturated(const lvVector2& v, int k) {
 
 }  // namespace
 
+namespace {
+
+// The gradient vector u = end - start and |u|^2, formed wide: end points
+// anywhere in the number range may lie further apart than it reaches. False
+// when the end points coincide.
+struct LinearTerms {
+  int64_t ux, uy, uu;
+};
+bool MakeLinearTerms(const lvPaint* paint, LinearTerms* t) {
+  t->ux = paint->linearEnd.x.RawWide() - paint->linearStart.x.RawWide();
+  t->uy = paint->linearEnd.y.RawWide() - paint->linearStart.y.RawWide();
+  t->uu = DotWide(t->ux, t->uy, t->ux, t->uy);
+  return t->uu > 0;
+}
+
+// The change of g along a matrix column (m0, m1): (u . column) / |u|^2.
+int64_t LinearSlope(const LinearTerms& t, lvNumber m0, lvNumber m1) {
+  return lvWideDivScaled(DotWide(t.ux, t.uy, m0.RawWide(), m1.RawWide()), 16, t.uu);
+}
+
+}  // namespace
+
 void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const {
   DEBUGCHK_LINE(paint != NULL, 363);
-  // The gradient vector and the pixel's offset are formed wide: end points
-  // anywhere in the number range may lie further apart than it reaches.
-  const lvVector2& start = paint->linearStart;
-  const int64_t ux = paint->linearEnd.x.RawWide() - start.x.RawWide();
-  const int64_t uy = paint->linearEnd.y.RawWide() - start.y.RawWide();
-  const int64_t uu = DotWide(ux, uy, ux, uy);
-  if (uu <= 0) {
+  LinearTerms t;
+  if (!MakeLinearTerms(paint, &t)) {
     g = lvNumber::One;
     f = lvNumber::Zero;
     return;
@@ -150,13 +167,14 @@ void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
   // g = (p . u) / |u|^2 and its steps are divided by |u|^2 itself rather
   // than multiplied by a truncated 2^48 / |u|^2, whose few significant bits
   // would shift the colours of long gradients.
+  const lvVector2& start = paint->linearStart;
   const lvVector2 q = lvTransformPoint(surfaceToPaint, lvVector2(x, y));
   const int64_t px = q.x.RawWide() - start.x.RawWide(), py = q.y.RawWide() - start.y.RawWide();
-  g = lvSatFromWide(lvWideDivScaled(DotWide(px, py, ux, uy), 16, uu));
+  g = lvSatFromWide(lvWideDivScaled(DotWide(px, py, t.ux, t.uy), 16, t.uu));
 
   const lvMatrix3& m = surfaceToPaint;
-  const int64_t gx = lvWideDivScaled(DotWide(ux, uy, m[0][0].RawWide(), m[1][0].RawWide()), 16, uu);
-  const int64_t gy = lvWideDivScaled(DotWide(ux, uy, m[0][1].RawWide(), m[1][1].RawWide()), 16, uu);
+  const int64_t gx = LinearSlope(t, m[0][0], m[1][0]);
+  const int64_t gy = LinearSlope(t, m[0][1], m[1][1]);
   // Steps beyond the number range mean a footprint far wider than the ramp.
   const int64_t limit = int64_t(1) << 31;
   if (lvMagnitude64(gx) >= uint64_t(limit) || lvMagnitude64(gy) >= uint64_t(limit)) {
@@ -166,6 +184,19 @@ void lvPixelPipe::LinearGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& 
   const uint64_t squares = static_cast<uint64_t>(gx * gx) + static_cast<uint64_t>(gy * gy);
   f = lvSatFromWide(static_cast<int64_t>(lvIntSqrt64(squares)));
   DEBUGCHK_LINE(f >= lvNumber::Zero, 425);
+}
+
+bool lvPixelPipe::LinearGradientPlane(int64_t* a, int64_t* b, int64_t* c) const {
+  LinearTerms t;
+  if (paint == NULL || !MakeLinearTerms(paint, &t))
+    return false;
+  const lvMatrix3& m = surfaceToPaint;
+  *a = LinearSlope(t, m[0][0], m[1][0]);
+  *b = LinearSlope(t, m[0][1], m[1][1]);
+  const int64_t ox = m[0][2].RawWide() - paint->linearStart.x.RawWide();
+  const int64_t oy = m[1][2].RawWide() - paint->linearStart.y.RawWide();
+  *c = lvWideDivScaled(DotWide(ox, oy, t.ux, t.uy), 16, t.uu);
+  return true;
 }
 
 void lvPixelPipe::RadialGradient(lvNumber x, lvNumber y, lvNumber& g, lvNumber& f) const {

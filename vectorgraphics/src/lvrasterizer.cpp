@@ -1,6 +1,7 @@
 // lvRasterizer: construction, edge and point collection, scissor edges, the
 // operation set-up and the choice of route. The sample tables live in
-// lvrastersamples.cpp, the software sweep in lvrastersweep.cpp.
+// lvrastersamples.cpp, the software sweeps in lvrastersweep.cpp (per pixel,
+// and the pixel write) and lvrastersamplesweep.cpp (by sample rows).
 #include "lvrasterizer.h"
 
 #include <VG/openvg.h>
@@ -33,7 +34,8 @@ lvRasterizer::lvRasterizer()
       edgeBox(lvNumberRangeBox()),
       edgeBoxWidth(-1),
       edgeBoxHeight(-1),
-      outOfMemory(false) {
+      outOfMemory(false),
+      maskWeightsReady(false) {
   scissorBounds[0] = scissorBounds[1] = 0;
   scissorBounds[2] = scissorBounds[3] = -1;
   glMatrix.SetIdentity();

@@ -30,12 +30,12 @@
 #include "lvedgeclamp.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
+#include "lvpixelpipe.h"
 #include "lvrect.h"
 #include "lvscissor.h"
 #include "lvvecmat.h"
 
 class lvPaint;
-class lvPixelPipe;
 
 // One stored edge. In the software edge list p0 is the end with the smaller
 // y and direction is +1 for an edge given upwards in y, -1 otherwise; in the
@@ -62,6 +62,13 @@ struct lvRasterActiveEdge {
   int64_t dy;  // p1.y - p0.y (raw), always > 0
 };
 
+// The fixed part of one sample's crossing of one edge in the sample sweep
+// (lvrastersamplesweep.cpp): C = whole * D + part.
+struct lvRasterSampleShift {
+  int64_t whole;
+  int64_t part;  // in [0, D)
+};
+
 // Orders active edges by minX: 1 when the first is greater, -1 when smaller.
 int lvCompareActiveEdges(const lvRasterActiveEdge* a, const lvRasterActiveEdge* b);
 
@@ -78,7 +85,8 @@ class lvRasterSpanSink {
   ~lvRasterSpanSink() {}
 };
 
-// The shading sink: every pixel of a span goes through the pixel pipe.
+// The shading sink: every pixel of a span goes through the pixel pipe, whose
+// state stays as it is while the sink lives (one fill).
 class lvPixelPipeSpanSink : public lvRasterSpanSink {
  public:
   explicit lvPixelPipeSpanSink(lvPixelPipe* shading) : pipe(shading) {}
@@ -86,6 +94,7 @@ class lvPixelPipeSpanSink : public lvRasterSpanSink {
 
  private:
   lvPixelPipe* pipe;
+  lvShadeMemo memo;
 };
 
 // Each edge list holds fewer elements than this.
@@ -228,28 +237,61 @@ class lvRasterizer {
   void SweepRow(int y, int x0, int x1, const lvArray2<lvRasterActiveEdge>& active,
                 const lvArray2<lvScissorEdge>& rowScissor, lvRasterSpanSink& sink) const;
 
-  // The sample sweep (lvrastersweep.cpp) and its working memory, made once
-  // per CoverSpans.
-  struct SampleSweepScratch {
-    bool Reserve(int edgeCount, int64_t rowWidth);
-    lvArray2<int> order;       // edges by their lower end
-    lvArray2<int> candidates;  // edges that may meet the band, in last row's x order
-    lvArray2<lvRasterActiveEdge> active;
-    lvArray2<double> slopes;      // per active edge: x per y
-    lvArray2<double> centres;     // per active edge: its pixel position at the row centre
-    lvArray2<int64_t> crossings;  // of one sample row: pixel << 2 | direction + 1
-    lvArray2<uint32_t> masks;     // per pixel of the row: flips, then sample masks
-    int32_t weights[4][256];      // raw weight sums of each byte of a sample mask
-    int candidateCount;
-    int nextEdge;
+  // The sample sweep (lvrastersamplesweep.cpp) and its working memory, made
+  // once per CoverSpans.
+  //
+  // Each edge that may meet the current row's sample band has a walker: the
+  // edge's x at the band's top and bottom and its crossing of the row's
+  // centre line, kept as exact quotients and remainders and stepped from row
+  // to row by additions; and per sample of the pattern the fixed part of that
+  // sample's crossing. See the terminology in lvrastersamplesweep.cpp.
+  struct EdgeWalker {
+    int edge;                           // index in edges
+    int row;                            // the row the stepped values are for
+    int64_t topX, topRem;               // floor((bandTop - p0.y) * dx / dy), remainder in [0, dy)
+    int64_t bottomX, bottomRem;         // the same at bandBottom
+    int64_t bandStep, bandStepRem;      // kOne * dx = bandStep * dy + bandStepRem
+    int64_t centre, centreRem;          // ceil(Nc / D) and centre * D - Nc, in [0, D)
+    int64_t centreStep, centreStepRem;  // kOne * dx = centreStep * D + centreStepRem
   };
+  struct SampleSweepScratch {
+    bool Reserve(int edgeCount, int64_t rowWidth, int samplesPerPixel);
+    bool ReserveWalkers(int count, int samplesPerPixel);
+    lvArray2<int> order;       // edges by their lower end
+    lvArray2<int> ends;        // edges by their upper end
+    lvArray2<int> candidates;  // walkers of edges that may meet the band, in last row's x order
+    lvArray2<int> freeWalkers;
+    lvArray2<EdgeWalker> walkers;
+    lvArray2<lvRasterSampleShift> shifts;  // sampleCount per walker
+    lvArray2<lvRasterActiveEdge> active;
+    lvArray2<int64_t> crossings;             // of one sample row: pixel << 2 | direction + 1
+    lvArray2<uint32_t> masks;                // per pixel of the row: flips, then sample masks
+    lvArray2<uint8_t> windings;              // per pixel of the row and sample: winding changes
+    int32_t sampleY[LV_MAX_RASTER_SAMPLES];  // raw offsets of the samples from the row centre
+    int candidateCount;
+    int freeCount;
+    int nextEdge;
+    int windingStride;  // bytes per pixel in windings: sampleCount rounded up to 8
+  };
+  // Raw weight sums of each byte of a sample mask, for the sample pattern;
+  // filled by the first sample sweep after SetupSamples.
+  int32_t maskWeights[4][256];
+  bool maskWeightsReady;
   bool CanSweepBySamples() const;
-  void FillWeightTables(SampleSweepScratch& scratch) const;
-  void SortEdgesByStart(SampleSweepScratch& scratch) const;
+  bool SweepBySamples(int y0, int y1, int x0, int x1, lvArray2<lvScissorEdge>& rowScissor,
+                      lvRasterSpanSink& sink) const;
+  void FillWeightTables();
+  // The tables of a context's pattern: filled into `kept` when fillNow, else
+  // taken from it.
+  void KeepWeightTables(int32_t (*kept)[256], bool fillNow);
+  void SortEdgesByEnd(int* order, bool upperEnd) const;
+  int MostCandidates(int y0, int y1, const SampleSweepScratch& scratch) const;
+  void StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int edge, int y) const;
+  void PlaceWalker(EdgeWalker& w, int y) const;
+  void StepWalker(EdgeWalker& w) const;
   int CollectActiveEdgesFrom(int y, SampleSweepScratch& scratch) const;
-  void SampleMasks(int y, int64_t x0, int64_t x1, const lvRasterActiveEdge* active, int count,
-                   SampleSweepScratch& scratch) const;
-  void SweepRowBySamples(int y, int x0, int x1, const lvRasterActiveEdge* active, int count,
+  void SampleMasks(int y, int64_t x0, int64_t x1, int count, SampleSweepScratch& scratch) const;
+  void SweepRowBySamples(int y, int x0, int x1, int count,
                          const lvArray2<lvScissorEdge>& rowScissor, lvRasterSpanSink& sink,
                          SampleSweepScratch& scratch) const;
 };

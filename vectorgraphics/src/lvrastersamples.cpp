@@ -5,6 +5,7 @@
 // The faster and better tables are computed once per context, with number
 // arithmetic in a fixed order so that every context gets the same table.
 #include <VG/openvg.h>
+#include <string.h>
 
 #include "lvapiframe.h"
 #include "lvdebug.h"
@@ -97,6 +98,18 @@ void lvRasterizer::SetGridPattern(int n) {
   sampleRadius = lvNumber::Half;
 }
 
+void lvRasterizer::KeepWeightTables(int32_t (*kept)[256], bool fillNow) {
+  // The tables follow from the pattern alone: filled with the context's
+  // pattern and copied from then on.
+  if (fillNow) {
+    FillWeightTables();
+    memcpy(kept, maskWeights, sizeof maskWeights);
+  } else {
+    memcpy(maskWeights, kept, sizeof maskWeights);
+  }
+  maskWeightsReady = true;
+}
+
 int lvRasterizer::SetupSamples(int quality, int n) {
   DEBUGCHK_LINE(quality == VG_RENDERING_QUALITY_NONANTIALIASED ||
                     quality == VG_RENDERING_QUALITY_FASTER ||
@@ -106,6 +119,7 @@ int lvRasterizer::SetupSamples(int quality, int n) {
   weightSum = lvNumber::Zero;
   sampleRadius = lvNumber::Zero;
   drawableSamples = n;
+  maskWeightsReady = false;
   if (n > 1) {
     SetGridPattern(n);
     return sampleCount;
@@ -119,21 +133,27 @@ int lvRasterizer::SetupSamples(int quality, int n) {
     SetPattern(local, 1, lvNumber::Zero);
   } else if (quality == VG_RENDERING_QUALITY_FASTER) {
     lvRasterSample* table = ctx ? ctx->fasterSamples : local;
-    if (!ctx || !ctx->fasterSamplesFilled) {
+    const bool fill = !ctx || !ctx->fasterSamplesFilled;
+    if (fill) {
       FillFasterTable(table);
       if (ctx)
         ctx->fasterSamplesFilled = true;
     }
     SetPattern(table, kFasterSamples, lvNumber::Half);
+    if (ctx)
+      KeepWeightTables(ctx->fasterMaskWeights, fill);
   } else {
     DEBUGCHK_LINE(quality == VG_RENDERING_QUALITY_BETTER, 2858);
     lvRasterSample* table = ctx ? ctx->betterSamples : local;
-    if (!ctx || !ctx->betterSamplesFilled) {
+    const bool fill = !ctx || !ctx->betterSamplesFilled;
+    if (fill) {
       FillBetterTable(table);
       if (ctx)
         ctx->betterSamplesFilled = true;
     }
     SetPattern(table, kBetterSamples, lvNumber::ThreeQuarters);
+    if (ctx)
+      KeepWeightTables(ctx->betterMaskWeights, fill);
   }
   return sampleCount;
 }

@@ -7,6 +7,8 @@
 // (never drawn as a body) whose start vertex triggers the two end caps.
 #include "lvstroke.h"
 
+#include <math.h>
+
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvdebug.h"
@@ -64,8 +66,102 @@ lvVector2 lvInterpolateDirection(const lvVector2& a, const lvVector2& b, lvNumbe
   return lo;
 }
 
+lvStrokeSweep::lvStrokeSweep(const lvVector2& a, const lvVector2& b, Way w) : way(w) {
+  for (uint64_t& k : known)
+    k = 0;
+  SetNode(0, a);
+  SetNode(kNodes - 1, b);
+}
+
+void lvStrokeSweep::SetNode(int i, const lvVector2& v) {
+  nodes[i][0] = v.x.Raw();
+  nodes[i][1] = v.y.Raw();
+  known[i >> 6] |= uint64_t(1) << (i & 63);
+}
+
+lvVector2 lvStrokeSweep::At(lvNumber t) {
+  const int32_t raw = t.Raw();
+  const int target = raw < 0 ? 0 : raw >= 0x10000 ? 255 : raw >> 8;
+  // Down the tree from the whole sweep: the ends of every interval on the
+  // way are known.
+  int lo = 0, hi = kNodes - 1;
+  while (!Known(target)) {
+    const int mid = (lo + hi) / 2;
+    if (!Known(mid)) {
+      const lvVector2 a = Node(lo), b = Node(hi);
+      SetNode(mid, way == kSmaller ? lvBisectDirections(a, b)
+                                   : lvBisectDirectionsTurn(a, b, way == kClockwise));
+    }
+    if (target < mid)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return Node(target);
+}
+
 int lvStrokeStepCount(lvNumber angleDegrees, lvNumber stepDegrees) {
   return lvFloatToIntSat((angleDegrees / stepDegrees).Ceil().ToFloat());
+}
+
+// ---------------------------------------------------------------------------
+// The GL route's angle step. Estimates of a step count: doubles are exact
+// enough, and the step is rounded down onto the numbers (finer, never
+// coarser than the bound).
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double ToDouble(lvNumber n) {
+  return n.Raw() / 65536.0;
+}
+
+}  // namespace
+
+double lvMatrixStretch(const lvMatrix3& m) {
+  const double a = ToDouble(m[0][0]), b = ToDouble(m[0][1]);
+  const double c = ToDouble(m[1][0]), d = ToDouble(m[1][1]);
+  const double squares = a * a + b * b + c * c + d * d;
+  const double det = a * d - b * c;
+  const double spread = squares * squares - 4 * det * det;
+  return sqrt((squares + sqrt(spread > 0 ? spread : 0)) / 2);
+}
+
+lvNumber lvRoundStepWithin(double radius, lvNumber tolerance, lvNumber coarsest) {
+  const double tol = ToDouble(tolerance);
+  // A chord of the circle spanning the angle a strays from it by
+  // radius * (1 - cos(a / 2)): the widest sub-piece may span the step plus
+  // one quantum of the directions, 180/256 degrees at most.
+  if (!(radius > 0) || tol >= 2 * radius)
+    return coarsest;
+  const double widest = 2 * acos(1 - tol / radius) * (180 / kPi);
+  const double step = widest - 180.0 / 256;
+  if (!(step > ToDouble(lvFinestStrokeStep)))
+    return lvFinestStrokeStep;
+  if (step >= ToDouble(coarsest))
+    return coarsest;
+  return lvNumber::FromRaw(static_cast<int32_t>(floor(step * 65536)));
+}
+
+namespace {
+
+lvNumber GLStrokeStep(const lvMatrix3& m, lvNumber width, double stretch) {
+  const VGContext* ctx = lvGetCurrentContext();
+  const lvNumber tolerance = ctx ? ctx->flatness : lvNumber::One;
+  const lvNumber coarsest = ctx ? ctx->roundStepAngle : lvNumber::FromInt(90);
+  const double radius = ToDouble(width) * 0.5 * lvMatrixStretch(m) * stretch;
+  return lvRoundStepWithin(radius, tolerance, coarsest);
+}
+
+}  // namespace
+
+lvNumber lvGLStrokeStepNeeded(const lvMatrix3& m, lvNumber width) {
+  return GLStrokeStep(m, width, 1);
+}
+
+lvNumber lvGLStrokeStepToBuild(const lvMatrix3& m, lvNumber width) {
+  return GLStrokeStep(m, width, sqrt(static_cast<double>(lvCacheScaleRatio)));
 }
 
 // ---------------------------------------------------------------------------
@@ -75,12 +171,13 @@ lvStrokeEmitter::lvStrokeEmitter(lvRasterizer* r, const lvMatrix3& m, Route how,
                                  lvNumber stepDegrees)
     : rasterizer(r), matrix(m), route(how), step(stepDegrees) {}
 
-lvStrokeEmitter lvStrokeEmitter::ForPath(const lvPath& path, lvRasterizer* r, const lvMatrix3& m) {
+lvStrokeEmitter lvStrokeEmitter::ForPath(const lvPath& path, lvRasterizer* r, const lvMatrix3& m,
+                                         lvNumber width) {
   const VGContext* ctx = lvGetCurrentContext();
   if (!ctx || !ctx->useGL)
     return lvStrokeEmitter(r, m, kSoftware, lvSoftwareStrokeStep);
   return lvStrokeEmitter(r, m, path.geometryInSurfaceSpace ? kSurfaceEdges : kUserStrip,
-                         ctx->roundStepAngle);
+                         lvGLStrokeStepToBuild(m, width));
 }
 
 void lvStrokeEmitter::BeginPiece() {
@@ -113,20 +210,20 @@ void lvStrokeEmitter::EndPiece() {
 
 void lvPath::StrokeBody(const lvMatrix3& matrix, lvRasterizer* rasterizer,
                         const lvStrokeVertex& from, const lvStrokeVertex& to, lvNumber width) {
-  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
+  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix, width);
   lvStrokeBodyPiece(out, from, to, width);
 }
 
 void lvPath::StrokeCap(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& v,
                        lvNumber width, int capStyle) {
-  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
+  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix, width);
   lvStrokeCapPiece(out, v, width, capStyle);
 }
 
 void lvPath::StrokeJoin(const lvMatrix3& matrix, lvRasterizer* rasterizer, const lvStrokeVertex& a,
                         const lvStrokeVertex& b, lvNumber width, int joinStyle,
                         lvNumber miterLimit) {
-  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
+  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix, width);
   lvStrokeJoinPiece(out, a, b, width, joinStyle, miterLimit);
 }
 
@@ -283,7 +380,7 @@ bool lvPath::StrokeFlattened(const lvMatrix3& matrix, lvRasterizer* rasterizer,
   if (!look.dashByDash && look.cover == lvNumber::Zero)
     return true;
   const lvArray2<lvNumber> solid;
-  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix);
+  lvStrokeEmitter out = lvStrokeEmitter::ForPath(*this, rasterizer, matrix, lineWidth);
   StrokeWalk walk(out, look.dashByDash ? dashPattern : solid, dashPhase, dashPhaseReset, lineWidth,
                   capStyle, joinStyle, miterLimit);
   for (int i = 0; i < vertices.Size() && !walk.Exhausted(); ++i)

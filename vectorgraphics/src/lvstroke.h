@@ -18,6 +18,14 @@
 //   - GL, read-back: outline edges in surface coordinates accumulate for the
 //     draw body to tessellate afterwards.
 //
+// Round pieces (caps, joins, and the turn of a body between two tangents)
+// are made of one straight sub-piece per angle step. The software route steps
+// by 5 degrees. The GL route steps as coarsely as its flattening tolerance
+// allows at the scale the stroke is drawn (lvGLStrokeStepToBuild): the
+// chords stay within the context's flatness of their circles in surface
+// units, also at the largest scale at which the path's stroke cache reuses
+// the strip.
+//
 // How to use the piece functions directly:
 //   lvStrokeEmitter out(rasterizer, matrix, lvStrokeEmitter::kUserStrip, step);
 //   lvStrokeVertex v = lvMakeStrokeVertex(point, tangent, width);
@@ -55,12 +63,63 @@ lvStrokeVertex lvReverseStrokeVertex(const lvStrokeVertex& v);
 lvVector2 lvBisectDirections(const lvVector2& a, const lvVector2& b);
 lvVector2 lvInterpolateDirection(const lvVector2& a, const lvVector2& b, lvNumber t);
 
+// The directions of one sweep from a to b at fractions t, bit for bit those
+// of lvInterpolateDirection (kSmaller) or lvInterpolateDirectionTurn with
+// turn clear or set (kCounterClockwise, kClockwise): the eight bisection
+// steps for t end on the node floor(256 t) (0 .. 255) of the sweep's
+// bisection tree, so only the nodes on the way down to that one are
+// bisected, each once however many fractions of the sweep are asked for.
+class lvStrokeSweep {
+ public:
+  enum Way { kSmaller, kCounterClockwise, kClockwise };
+  lvStrokeSweep(const lvVector2& a, const lvVector2& b, Way way);
+  lvStrokeSweep(const lvStrokeSweep&) = delete;
+  lvStrokeSweep& operator=(const lvStrokeSweep&) = delete;
+
+  lvVector2 At(lvNumber t);
+
+ private:
+  static constexpr int kNodes = 257;
+  bool Known(int i) const { return (known[i >> 6] >> (i & 63)) & 1; }
+  lvVector2 Node(int i) const {
+    return lvVector2(lvNumber::FromRaw(nodes[i][0]), lvNumber::FromRaw(nodes[i][1]));
+  }
+  void SetNode(int i, const lvVector2& v);
+  Way way;
+  uint64_t known[(kNodes + 63) / 64];
+  int32_t nodes[kNodes][2];  // raw words; only the known ones are written
+};
+
 // The number of straight sub-pieces of a round piece spanning angleDegrees:
 // ceil(angle / step), saturated into an int.
 int lvStrokeStepCount(lvNumber angleDegrees, lvNumber stepDegrees);
 
 // Angle step of round pieces on the software route, in degrees.
 inline constexpr lvNumber lvSoftwareStrokeStep = lvNumber::Five;
+// The finest angle step of round pieces on the GL route, in degrees: a half
+// turn in at most 180 sub-pieces.
+inline constexpr lvNumber lvFinestStrokeStep = lvNumber::One;
+
+// The most the matrix's linear part lengthens a vector (its larger singular
+// value).
+double lvMatrixStretch(const lvMatrix3& m);
+
+// The angle step (degrees) at which the sub-pieces of a round piece of the
+// radius (surface units) stay within `tolerance` of their circle: as coarse
+// as that allows, at most `coarsest` and at least lvFinestStrokeStep. The
+// directions of the sub-pieces are quantised to 1/256 of their sweep, which
+// can widen a sub-piece by up to 180/256 degrees; the step leaves room for it.
+lvNumber lvRoundStepWithin(double radius, lvNumber tolerance, lvNumber coarsest);
+
+// The angle step of round pieces on the GL route for a stroke of the width
+// under the matrix, with the current context's flatness and coarsest step
+// (roundStepAngle). `Needed` holds the tolerance under the matrix itself;
+// `ToBuild` also at every larger scale the stroke cache may reuse the strip
+// at: lengths stretched by up to the square root of lvCacheScaleRatio (a
+// ratio of areas). The GL route's pieces, user-space strips and read-back
+// outlines alike, are built at `ToBuild`, so that both draw the same.
+lvNumber lvGLStrokeStepNeeded(const lvMatrix3& m, lvNumber width);
+lvNumber lvGLStrokeStepToBuild(const lvMatrix3& m, lvNumber width);
 
 class lvStrokeEmitter {
  public:
@@ -72,10 +131,11 @@ class lvStrokeEmitter {
 
   lvStrokeEmitter(lvRasterizer* rasterizer, const lvMatrix3& matrix, Route route,
                   lvNumber stepDegrees);
-  // The route and step of the current operation: the context's route flag and
-  // whether the path's geometry is wanted in surface coordinates.
+  // The route and step of the current operation for a stroke of the width:
+  // the context's route flag and whether the path's geometry is wanted in
+  // surface coordinates.
   static lvStrokeEmitter ForPath(const lvPath& path, lvRasterizer* rasterizer,
-                                 const lvMatrix3& matrix);
+                                 const lvMatrix3& matrix, lvNumber width);
 
   bool EmitsStrip() const { return route == kUserStrip; }
   lvNumber Step() const { return step; }

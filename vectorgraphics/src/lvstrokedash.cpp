@@ -33,17 +33,6 @@ double CapReach(int capStyle, double width) {
   }
 }
 
-// The most the matrix lengthens a user-space length: the larger singular
-// value of its linear part.
-double Stretch(const lvMatrix3& m) {
-  const double a = ToDouble(m[0][0]), b = ToDouble(m[0][1]);
-  const double c = ToDouble(m[1][0]), d = ToDouble(m[1][1]);
-  const double squares = a * a + b * b + c * c + d * d;
-  const double det = a * d - b * c;
-  const double spread = squares * squares - 4 * det * det;
-  return sqrt((squares + sqrt(spread > 0 ? spread : 0)) / 2);
-}
-
 double Entry(const lvArray2<lvNumber>& pattern, int i) {
   return pattern[i] > lvNumber::Zero ? ToDouble(pattern[i]) : 0;
 }
@@ -57,7 +46,7 @@ lvDashLook lvLookOfDashes(const lvArray2<lvNumber>& pattern, const lvMatrix3& ma
   double period = 0;
   for (int i = 0; i < count; ++i)
     period += Entry(pattern, i);
-  if (period == 0 || !(period * Stretch(matrix) < ToDouble(tolerance)))
+  if (period == 0 || !(period * lvMatrixStretch(matrix) < ToDouble(tolerance)))
     return look;
   // Each dash covers its own length and, of the gap after it, what the caps
   // on either side of that gap reach into it.

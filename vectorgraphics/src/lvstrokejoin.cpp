@@ -65,11 +65,12 @@ struct CrossSection {
   lvVector2 right;
 };
 
+// `turn` sweeps from the tangent of `from` to the tangent of `to`.
 CrossSection BodySection(const lvStrokeVertex& from, const lvStrokeVertex& to, lvNumber f,
-                         lvNumber halfWidth) {
+                         lvNumber halfWidth, lvStrokeSweep& turn) {
   CrossSection s;
   s.centre = to.point * f + from.point * (lvNumber::One - f);
-  const lvVector2 d = lvInterpolateDirection(from.tangent, to.tangent, f);
+  const lvVector2 d = turn.At(f);
   const lvVector2 o = lvUnitVector(lvPerpLeft(d)) * halfWidth;
   s.left = s.centre + o;
   s.right = s.centre - o;
@@ -78,12 +79,13 @@ CrossSection BodySection(const lvStrokeVertex& from, const lvStrokeVertex& to, l
 
 void BodyStrip(lvStrokeEmitter& out, const lvStrokeVertex& from, const lvStrokeVertex& to, int n,
                lvNumber halfWidth) {
+  lvStrokeSweep turn(from.tangent, to.tangent, lvStrokeSweep::kSmaller);
   if (!SegmentsCross(from.leftPoint, from.rightPoint, to.leftPoint, to.rightPoint)) {
     out.Point(from.leftPoint);
     out.Point(from.leftPoint);
     out.Point(from.rightPoint);
     for (int i = 1; i <= n; ++i) {
-      const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth);
+      const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth, turn);
       out.Point(s.left);
       out.Point(s.right);
     }
@@ -107,7 +109,7 @@ void BodyStrip(lvStrokeEmitter& out, const lvStrokeVertex& from, const lvStrokeV
     out.Point(rb);
   };
   for (int i = 1; i <= n; ++i) {
-    const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth);
+    const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth, turn);
     halves(p0, l0, r0, s.centre, s.left, s.right);
     p0 = s.centre;
     l0 = s.left;
@@ -121,12 +123,14 @@ void RoundCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth)
   const lvVector2 dl = lvUnitVector(v.leftPoint - v.point);
   const lvVector2 dr = lvUnitVector(v.rightPoint - v.point);
   const lvVector2 l = v.leftPoint, r = v.rightPoint;
+  // Turning clockwise from the left side sweeps through the tangent.
+  lvStrokeSweep sweep(dl, dr, lvStrokeSweep::kClockwise);
   if (out.EmitsStrip()) {
     // A fan around L.
     out.Point(l);
     out.Point(l);
     for (int i = 1; i < n; ++i) {
-      out.Point(v.point + lvInterpolateDirectionTurn(dl, dr, Fraction(i, n), true) * halfWidth);
+      out.Point(v.point + sweep.At(Fraction(i, n)) * halfWidth);
       out.Point(l);
     }
     out.Point(r);
@@ -136,10 +140,8 @@ void RoundCap(lvStrokeEmitter& out, const lvStrokeVertex& v, lvNumber halfWidth)
   const lvVector2 p = v.point;
   out.Edge(p, l);
   lvVector2 prev = l;
-  // Turning clockwise from the left side sweeps through the tangent.
   for (int i = 1; i < n; ++i) {
-    const lvVector2 q =
-        v.point + lvInterpolateDirectionTurn(dl, dr, Fraction(i, n), true) * halfWidth;
+    const lvVector2 q = v.point + sweep.At(Fraction(i, n)) * halfWidth;
     out.Edge(prev, q);
     prev = q;
   }
@@ -253,6 +255,7 @@ void Miter(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& 
 void RoundJoin(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVertex& b,
                const JoinSide& s, const lvVector2& p1, lvNumber halfWidth) {
   const int n = lvStrokeStepCount(AngleDegrees(s.tA, s.tB), out.Step());
+  lvStrokeSweep sweep(s.tA, s.tB, lvStrokeSweep::kClockwise);
   lvVector2 prev = s.a;
   if (n != 0 && out.EmitsStrip()) {
     out.Point(s.a);
@@ -261,7 +264,7 @@ void RoundJoin(lvStrokeEmitter& out, const lvStrokeVertex& a, const lvStrokeVert
   for (int i = 1; i < n; ++i) {
     const lvNumber f = Fraction(i, n);
     const lvVector2 c = b.point * f + a.point * (lvNumber::One - f);
-    const lvVector2 d = lvInterpolateDirectionTurn(s.tA, s.tB, f, true);
+    const lvVector2 d = sweep.At(f);
     const lvVector2 q = c + lvUnitVector(lvPerpendicular(d, s.right)) * halfWidth;
     if (out.EmitsStrip()) {
       out.Point(q);
@@ -291,9 +294,10 @@ void lvStrokeBodyPiece(lvStrokeEmitter& out, const lvStrokeVertex& from, const l
     BodyStrip(out, from, to, n, halfWidth);
     return;
   }
+  lvStrokeSweep turn(from.tangent, to.tangent, lvStrokeSweep::kSmaller);
   lvVector2 p0 = from.point, l0 = from.leftPoint, r0 = from.rightPoint;
   for (int i = 1; i < n; ++i) {
-    const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth);
+    const CrossSection s = BodySection(from, to, Fraction(i, n), halfWidth, turn);
     const lvVector2 c = s.centre, l = s.left, r = s.right;
     BodyOutline(out, p0, l0, r0, c, l, r);
     p0 = c;

@@ -1,14 +1,16 @@
 // Interval tree over pass 1's active segments (see lvtessintervals.h).
 #include "lvtessintervals.h"
 
-void lvSegmentIntervals::Recount(int node) {
+bool lvSegmentIntervals::Recount(int node) {
   lvIntervalNode& n = nodes[node];
   int32_t highest = n.high;
   if (n.left >= 0 && nodes[n.left].highest > highest)
     highest = nodes[n.left].highest;
   if (n.right >= 0 && nodes[n.right].highest > highest)
     highest = nodes[n.right].highest;
+  const bool changed = highest != n.highest;
   n.highest = highest;
+  return changed;
 }
 
 void lvSegmentIntervals::Insert(int segment, int32_t low, int32_t high) {

@@ -37,7 +37,7 @@ class lvSegmentIntervals : public lvTreap<lvIntervalNode, lvSegmentIntervals> {
 
  private:
   friend class lvTreap<lvIntervalNode, lvSegmentIntervals>;
-  void Recount(int node);
+  bool Recount(int node);
   bool Before(int a, int b) const {
     return nodes[a].low < nodes[b].low || (nodes[a].low == nodes[b].low && a < b);
   }

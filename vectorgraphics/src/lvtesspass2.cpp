@@ -16,6 +16,8 @@ const int kKeptElements = 4096;
 // The adaptive searches walk the line until it holds more edges than this,
 // then search the tree for the rest of the group.
 const int kOrderedFrom = 24;
+// More edges starting at one point than this are merge sorted.
+const int kInsertionSorted = 16;
 
 inline int Orient(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   return lvOrient(a.x, a.y, b.x, b.y, c.x, c.y);
@@ -43,6 +45,7 @@ void lvSweepStatus::Reset(int newMode) {
   mode = newMode;
   edges.Release(kKeptElements);
   freeEdges.Release(kKeptElements);
+  sortScratch.Release(kKeptElements);
   vertices.Release(kKeptElements);
   regions.Release(kKeptElements);
   lvActiveEdge sentinel = {{0, 0}, {0, 0}, 0, 0, 0, -1, -1, -1};
@@ -247,19 +250,56 @@ bool lvSweepStatus::GatherStarts(int list, const lvEdgeEndList& ends) {
 // that run on top of each other (the shortest keeps the summed winding, the
 // longer ones continue from its end as new events) and links the result
 // below `above`. The new edges are left in `started`.
+// Sorts the starting edges from top to bottom, edges in the same direction
+// in the order they came: an insertion sort for a few (and in the plain
+// form), a merge sort, which gives the same order, for many.
+bool lvSweepStatus::SortStarts(const lvSweepPoint& point) {
+  lvEdgeEnd* s = starts.Data();
+  const int n = starts.Size();
+  if (n <= kInsertionSorted || searches == kSearchesLinear) {
+    for (int i = 1; i < n; ++i) {
+      lvEdgeEnd key = s[i];
+      int j = i;
+      while (j > 0 && Orient(point, key.farPoint, s[j - 1].farPoint) < 0) {
+        s[j] = s[j - 1];
+        --j;
+      }
+      s[j] = key;
+    }
+    return true;
+  }
+  if (!sortScratch.Fill(n, s[0]))
+    return false;
+  lvEdgeEnd* from = s;
+  lvEdgeEnd* to = sortScratch.Data();
+  for (int width = 1; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      const int mid = lo + width < n ? lo + width : n;
+      const int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int a = lo, b = mid, k = lo;
+      // The right run's edge goes first only when it lies strictly above.
+      while (a < mid && b < hi)
+        to[k++] = Orient(point, from[b].farPoint, from[a].farPoint) < 0 ? from[b++] : from[a++];
+      while (a < mid)
+        to[k++] = from[a++];
+      while (b < hi)
+        to[k++] = from[b++];
+    }
+    lvEdgeEnd* swap = from;
+    from = to;
+    to = swap;
+  }
+  for (int i = 0; from != s && i < n; ++i)
+    s[i] = from[i];
+  return true;
+}
+
 bool lvSweepStatus::InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends,
                                  lvEventQueue* queue) {
+  if (!SortStarts(point))
+    return false;
   lvEdgeEnd* s = starts.Data();
   int n = starts.Size();
-  for (int i = 1; i < n; ++i) {
-    lvEdgeEnd key = s[i];
-    int j = i;
-    while (j > 0 && Orient(point, key.farPoint, s[j - 1].farPoint) < 0) {
-      s[j] = s[j - 1];
-      --j;
-    }
-    s[j] = key;
-  }
   started.Clear();
   int at = above;
   for (int i = 0; i < n;) {

@@ -75,6 +75,7 @@ class lvSweepStatus : public lvHeapObject {
   int NewVertex(const lvSweepPoint& point);
   int NewRegion(int vertex);
   bool GatherStarts(int list, const lvEdgeEndList& ends);
+  bool SortStarts(const lvSweepPoint& point);
   bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
@@ -93,6 +94,7 @@ class lvSweepStatus : public lvHeapObject {
   lvTessList<int> endedRegions;
   lvTessList<int> started;
   lvTessList<lvEdgeEnd> starts;
+  lvTessList<lvEdgeEnd> sortScratch;
   lvTessList<lvTriangle>* output;
   // The line's edges in order, once the line has held many (see Reset).
   lvStatusTree order;

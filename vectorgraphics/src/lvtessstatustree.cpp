@@ -1,9 +1,12 @@
 // Pass 2's ordered sweep line (see lvtessstatustree.h).
 #include "lvtessstatustree.h"
 
-void lvStatusTree::Recount(int node) {
+bool lvStatusTree::Recount(int node) {
   lvStatusNode& n = nodes[node];
-  n.boundaries = (n.boundary ? 1 : 0) + Count(n.left) + Count(n.right);
+  const int boundaries = (n.boundary ? 1 : 0) + Count(n.left) + Count(n.right);
+  const bool changed = boundaries != n.boundaries;
+  n.boundaries = boundaries;
+  return changed;
 }
 
 void lvStatusTree::InsertAfter(int node, int after, bool boundary) {

@@ -36,6 +36,6 @@ class lvStatusTree : public lvTreap<lvStatusNode, lvStatusTree> {
  private:
   friend class lvTreap<lvStatusNode, lvStatusTree>;
   int Count(int node) const { return node < 0 ? 0 : nodes[node].boundaries; }
-  void Recount(int node);
+  bool Recount(int node);
   int LastBoundaryIn(int subtree) const;
 };

@@ -314,6 +314,7 @@ lvSweepTriangulator::lvSweepTriangulator()
       intervalsInUse(false),
       hotIndex(new lvHotPixelIndex()),
       hotIndexBuilt(false),
+      hotByYBuilt(false),
       nearCursor(0),
       searches(kSearchesAdaptive),
       status(new lvSweepStatus()) {}
@@ -359,6 +360,7 @@ void lvSweepTriangulator::Reset(int newMode) {
   endHeap.Release(kKeptElements);
   segmentIndex.Release(kKeptElements);
   candidates.Release(kKeptElements);
+  hotByY.Release(kKeptElements);
   if (hotIndex)
     hotIndex->Release(kKeptElements);
 }
@@ -738,34 +740,96 @@ void lvSweepTriangulator::NearPixels(const lvSweepSegment& s, int* first, int* e
 }
 
 // Tries each of the hot pixels [first, end) against the segment.
-bool lvSweepTriangulator::ScanPixels(const lvSweepSegment& s, int first, int end) {
-  const lvSweepPoint* hot = hotPixels.Data();
-  int64_t ylo = static_cast<int64_t>(std::min(s.p.y, s.q.y)) - 1;
-  int64_t yhi = static_cast<int64_t>(std::max(s.p.y, s.q.y)) + 1;
+namespace {
+
+// Hot pixel i of the list sorted by x, as the scans see it.
+struct ByXList {
+  const lvSweepPoint* hot;
+  const lvSweepPoint& Point(int i) const { return hot[i]; }
+  int Place(int i) const { return i; }
+};
+// Entry i of the list sorted by y.
+struct ByYList {
+  const lvPlacedPixel* byY;
+  const lvSweepPoint& Point(int i) const { return byY[i].point; }
+  int Place(int i) const { return byY[i].place; }
+};
+
+struct ByRow {
+  bool operator()(const lvPlacedPixel& a, const lvPlacedPixel& b) const {
+    return a.point.y < b.point.y || (a.point.y == b.point.y && a.point.x < b.point.x);
+  }
+};
+
+}  // namespace
+
+// Tries each of the candidates [first, end) of a list against the segment.
+template <class List>
+bool lvSweepTriangulator::ScanPixels(const lvSweepSegment& s, int first, int end,
+                                     const List& list) {
+  const int64_t xlo = static_cast<int64_t>(s.p.x) - 1, xhi = static_cast<int64_t>(s.q.x) + 1;
+  const int64_t ylo = static_cast<int64_t>(std::min(s.p.y, s.q.y)) - 1;
+  const int64_t yhi = static_cast<int64_t>(std::max(s.p.y, s.q.y)) + 1;
   double dx = static_cast<double>(s.q.x) - s.p.x, dy = static_cast<double>(s.q.y) - s.p.y;
   double length = sqrt(dx * dx + dy * dy);
   for (int i = first; i < end; ++i) {
-    const lvSweepPoint& c = hot[i];
-    if (c.y < ylo || c.y > yhi)
+    const lvSweepPoint& c = list.Point(i);
+    if (c.y < ylo || c.y > yhi || c.x < xlo || c.x > xhi)
       continue;
     // Cheap distance filter before the exact cell test (cells reach 0.71 raw).
     double cross =
         dx * (static_cast<double>(c.y) - s.p.y) - dy * (static_cast<double>(c.x) - s.p.x);
     if (fabs(cross) > 2.0 * length + 2.0)
       continue;
-    if (lvTouchesCell(s.p, s.q, c) && !AppendChecked(scratchCells, i))
+    if (lvTouchesCell(s.p, s.q, c) && !AppendChecked(scratchCells, list.Place(i)))
       return false;
   }
   return true;
 }
 
+// The entries [*first, *end) of the list sorted by y whose y lies within a
+// raw unit of the segment's y range (the list is made when first needed).
+bool lvSweepTriangulator::NearRows(const lvSweepSegment& s, int* first, int* end) {
+  if (!hotByYBuilt) {
+    hotByY.Clear();
+    for (int i = 0; i < hotPixels.Size(); ++i) {
+      const lvPlacedPixel placed = {hotPixels[i], i};
+      if (!AppendChecked(hotByY, placed))
+        return false;
+    }
+    std::sort(hotByY.Data(), hotByY.Data() + hotByY.Size(), ByRow());
+    hotByYBuilt = true;
+  }
+  const lvPlacedPixel* byY = hotByY.Data();
+  const int n = hotByY.Size();
+  const int64_t ylo = static_cast<int64_t>(std::min(s.p.y, s.q.y)) - 1;
+  const int64_t yhi = static_cast<int64_t>(std::max(s.p.y, s.q.y)) + 1;
+  *first = static_cast<int>(
+      std::partition_point(byY, byY + n,
+                           [ylo](const lvPlacedPixel& c) { return c.point.y < ylo; }) -
+      byY);
+  *end = static_cast<int>(
+      std::partition_point(byY + *first, byY + n,
+                           [yhi](const lvPlacedPixel& c) { return c.point.y <= yhi; }) -
+      byY);
+  return true;
+}
+
 // Lists in scratchCells the hot pixels whose cells the segment touches.
+// A few hot pixels near the segment's x range (or its y range, for a flat
+// segment) are scanned; many go through the pixel tree.
 bool lvSweepTriangulator::CellsOnSegment(const lvSweepSegment& s) {
   int first = 0, end = 0;
   if (searches != kSearchesIndexed) {
     NearPixels(s, &first, &end);
+    const ByXList byX = {hotPixels.Data()};
     if (searches == kSearchesLinear || end - first <= kScannedPixels)
-      return ScanPixels(s, first, end);
+      return ScanPixels(s, first, end, byX);
+    if (!NearRows(s, &first, &end))
+      return false;
+    const ByYList rows = {hotByY.Data()};
+    if (end - first <= kScannedPixels)
+      return ScanPixels(s, first, end, rows);
   }
   if (!hotIndexBuilt) {
     if (!hotIndex->Build(hotPixels.Data(), hotPixels.Size()))
@@ -816,6 +880,7 @@ int lvSweepTriangulator::RunPass1() {
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
   hotPixels.Truncate(n);
   hotIndexBuilt = false;
+  hotByYBuilt = false;
   nearCursor = 0;
   // Pass 2's events all lie on hot pixels: one slot each, no sorting.
   if (searches != kSearchesLinear && !nextQueue->UsePoints(hot, n)) {

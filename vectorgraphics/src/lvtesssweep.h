@@ -222,6 +222,12 @@ struct lvSweepSegment {
   int winding;
 };
 
+// A hot pixel and its place in the list of hot pixels.
+struct lvPlacedPixel {
+  lvSweepPoint point;
+  int place;
+};
+
 // A listed active segment of pass 1 with its y range, kept together so that
 // scanning the list reads no segment that cannot meet.
 struct lvActiveSegment {
@@ -262,7 +268,9 @@ class lvSweepTriangulator : public lvHeapObject {
   void PruneEnded(int32_t x);
   bool AddCrossing(const lvSweepSegment& s, const lvSweepSegment& t);
   void NearPixels(const lvSweepSegment& s, int* first, int* end);
-  bool ScanPixels(const lvSweepSegment& s, int first, int end);
+  template <class List>
+  bool ScanPixels(const lvSweepSegment& s, int first, int end, const List& list);
+  bool NearRows(const lvSweepSegment& s, int* first, int* end);
   bool CellsOnSegment(const lvSweepSegment& s);
   bool SnapSegment(const lvSweepSegment& s);
 
@@ -291,6 +299,8 @@ class lvSweepTriangulator : public lvHeapObject {
   // The hot pixels by place, built when a segment first needs it.
   lvHotPixelIndex* hotIndex;
   bool hotIndexBuilt;
+  lvTessList<lvPlacedPixel> hotByY;  // the hot pixels by y, when first needed
+  bool hotByYBuilt;
   int nearCursor;  // the first hot pixel near the segment snapped last
   lvSweepSearches searches;
   lvSweepStatus* status;

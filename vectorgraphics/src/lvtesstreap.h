@@ -4,8 +4,9 @@
 // How to use (as lvStatusTree and lvSegmentIntervals do):
 //   1. Derive `class X : public lvTreap<Node, X>`, with Node holding the
 //      fields left, right, parent (node numbers, -1 for none), priority and
-//      whatever X keeps per subtree; X provides `void Recount(int node)`,
-//      which recomputes that from the node and its children.
+//      whatever X keeps per subtree; X provides `bool Recount(int node)`,
+//      which recomputes that from the node and its children and tells
+//      whether it changed (when not, no ancestor changes either).
 //   2. Grow(count) before item count - 1 is inserted.
 //   3. Attach(node, at, asLeft) hangs a fresh node below `at` (-1: the tree
 //      was empty) at a free child place; Detach(node) takes a node out.
@@ -87,8 +88,8 @@ class lvTreap : public lvHeapObject {
       nodes[parent].right = -1;
     n.parent = -1;
     if (parent >= 0) {
-      static_cast<Owner*>(this)->Recount(parent);
-      RecountAncestors(parent);
+      if (static_cast<Owner*>(this)->Recount(parent))
+        RecountAncestors(parent);
     }
   }
 
@@ -100,8 +101,8 @@ class lvTreap : public lvHeapObject {
 
   void RecountAncestors(int node) {
     Owner* owner = static_cast<Owner*>(this);
-    for (int a = nodes[node].parent; a >= 0; a = nodes[a].parent)
-      owner->Recount(a);
+    for (int a = nodes[node].parent; a >= 0 && owner->Recount(a); a = nodes[a].parent) {
+    }
   }
 
   // The node takes its parent's place; the parent becomes its child.
