@@ -2,6 +2,7 @@
 // resources, played through the entry table: what goes leaves nothing behind that a
 // later present or the platform could reach, and every GL object the driver makes is
 // deleted with its owner (as rastercore's call log records it).
+#include <array>
 #include <map>
 #include <utility>
 
@@ -28,6 +29,50 @@ class LifetimeTest : public DriverTest {
     PdDestroyContextBlock destroy = {device, E_FAIL};
     table.destroyContext(&destroy);
     EXPECT_EQ(destroy.result, S_OK);
+  }
+
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  };
+  static constexpr PdWord kScreenVertexFormat = 0x143;  // x, y, z, rhw; diffuse; one 2-D set
+
+  // A quad over columns 8-39 and rows 4-27 of a 64 x 32 surface, as a strip of two
+  // triangles, texture coordinates from (0, 0) at its top-left to (1, 1).
+  static std::array<ScreenVertex, 4> QuadVertices(uint32_t diffuse) {
+    return {{{8, 4, 0.5f, 1, diffuse, 0, 0},
+             {40, 4, 0.5f, 1, diffuse, 1, 0},
+             {8, 28, 0.5f, 1, diffuse, 0, 1},
+             {40, 28, 0.5f, 1, diffuse, 1, 1}}};
+  }
+
+  // A vertex buffer holding QuadVertices (diffuse); NULL when the driver refuses it.
+  static PdHandle NewQuad(uint32_t diffuse) {
+    const std::array<ScreenVertex, 4> quad = QuadVertices(diffuse);
+    PdHandle buffer = NewVertexBuffer(kScreenVertexFormat, sizeof quad);
+    if (buffer)
+      Fill(buffer, quad.data(), sizeof quad);
+    return buffer;
+  }
+
+  // The 5-6-5 pixel at the quad's centre in the framebuffer bound now.
+  static GLushort QuadCentre() {
+    GLushort pixel = 0;
+    glReadPixels(24, 32 - 1 - 16, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &pixel);
+    return pixel;
+  }
+
+  // The 16-bit pixel at (x, y) of a surface, read through a lock of it (0 when the lock
+  // fails, which the test reports).
+  static uint16_t SurfacePixel(PdHandle surface, int x, int y) {
+    const PdLockSurfaceBlock lock = Lock(surface, x, y, x + 1, y + 1);
+    EXPECT_EQ(lock.result, S_OK);
+    uint16_t pixel = 0;
+    if (lock.result == S_OK)
+      memcpy(&pixel, lock.pointer, 2);
+    EXPECT_EQ(Unlock(surface), S_OK);
+    return pixel;
   }
 
   // Presents the top-left 8 x 8 pixels of `source` through `device` and tells whether
@@ -110,18 +155,9 @@ TEST_F(LifetimeTest, DestroyedFrontSurfaceFallsBackToThePrimary) {
 // back as written, a render target keeps the pixels drawn into it, and the first context
 // still draws into that target through its own framebuffer.
 TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t diffuse;
-    float u, v;
-  };
-  const Vertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                          {40, 4, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                          {8, 28, 0.5f, 1, 0xFFFFFFFF, 0, 1},
-                          {40, 28, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
   const uint16_t order[4] = {0, 1, 2, 3};
   const uint16_t red[4] = {0xF800, 0xF800, 0xF800, 0xF800};
-  PdHandle vertices = NewVertexBuffer(0x143, sizeof quad);
+  PdHandle vertices = NewQuad(0xFFFFFFFF);
   PdHandle indices = NewIndexBuffer(D3DMFMT_INDEX16, sizeof order);
   PdHandle texture = NewSurface(PD_RESOURCE_TEXTURE, D3DMFMT_R5G6B5, 0, 2, 2);
   PdHandle target = NewSurface(PD_RESOURCE_RENDER_TARGET, D3DMFMT_R5G6B5, 1, 64, 32);
@@ -129,7 +165,6 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
   ASSERT_NE(indices, nullptr);
   ASSERT_NE(texture, nullptr);
   ASSERT_NE(target, nullptr);
-  Fill(vertices, quad, sizeof quad);
   Fill(indices, order, sizeof order);
   Fill(texture, red, sizeof red);
   ASSERT_EQ(Run(CommandBuffer()
@@ -158,12 +193,11 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
       .DrawIndexed(5, 4, 0, 2)
       .EndScene();
   ASSERT_EQ(Run(frame, device), S_OK);
-  GLushort centre = 0;
-  glReadPixels(24, 32 - 1 - 16, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &centre);
-  EXPECT_EQ(centre, 0xF800);
-  Vertex readBack[4];
+  EXPECT_EQ(QuadCentre(), 0xF800);
+  const std::array<ScreenVertex, 4> quad = QuadVertices(0xFFFFFFFF);
+  ScreenVertex readBack[4];
   ReadBack(vertices, readBack, sizeof readBack);
-  EXPECT_EQ(memcmp(readBack, quad, sizeof quad), 0);
+  EXPECT_EQ(memcmp(readBack, quad.data(), sizeof readBack), 0);
 
   // The target's pixels: green, then red in the top-left corner cleared by the first
   // context.
@@ -172,22 +206,8 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
                     .ClearRect(0xFFFF0000, 0, 0, 8, 8)
                     .RenderTarget(back, nullptr)),
             S_OK);
-  PdLockSurfaceBlock lock;
-  memset(&lock, 0, sizeof lock);
-  lock.resource = target;
-  lock.area.rect = {0, 0, 64, 32};
-  table.lockSurface(&lock);
-  ASSERT_EQ(lock.result, S_OK);
-  auto pixel = [&](int x, int y) {
-    uint16_t p;
-    memcpy(&p, static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize + 2 * x, 2);
-    return p;
-  };
-  EXPECT_EQ(pixel(2, 2), 0xF800);
-  EXPECT_EQ(pixel(20, 20), 0x07E0);
-  PdResourceBlock unlock = {target, E_FAIL};
-  table.unlockSurface(&unlock);
-  EXPECT_EQ(unlock.result, S_OK);
+  EXPECT_EQ(SurfacePixel(target, 2, 2), 0xF800);
+  EXPECT_EQ(SurfacePixel(target, 20, 20), 0x07E0);
 
   Run(CommandBuffer().StreamSource(0, nullptr).Indices(nullptr).StageState(0, 0, 0), device);
   for (PdHandle resource : {target, texture, indices, vertices, window})
@@ -199,18 +219,8 @@ TEST_F(LifetimeTest, ObjectsMadeBeforeAnotherBackBufferLiveOn) {
 // in the one that replaces it: a red quad shows red in both. What the replaced context
 // made of its own for that goes with it (the sanitizer build's leak check sees the rest).
 TEST_F(LifetimeTest, StageWithoutTextureSamplesWhiteAcrossContexts) {
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t diffuse;
-    float u, v;
-  };
-  const Vertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
-                          {40, 4, 0.5f, 1, 0xFFFF0000, 1, 0},
-                          {8, 28, 0.5f, 1, 0xFFFF0000, 0, 1},
-                          {40, 28, 0.5f, 1, 0xFFFF0000, 1, 1}};
-  PdHandle vertices = NewVertexBuffer(0x143, sizeof quad);
+  PdHandle vertices = NewQuad(0xFFFF0000);
   ASSERT_NE(vertices, nullptr);
-  Fill(vertices, quad, sizeof quad);
   CommandBuffer frame;
   frame.RenderState(7, 1)
       .ClearRect(0xFF000000, 0, 0, 64, 32)
@@ -224,18 +234,13 @@ TEST_F(LifetimeTest, StageWithoutTextureSamplesWhiteAcrossContexts) {
       .DrawPrimitive(5, 0, 2)
       .EndScene()
       .StreamSource(0, nullptr);
-  auto centre = [] {
-    GLushort pixel = 0;
-    glReadPixels(24, 32 - 1 - 16, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, &pixel);
-    return pixel;
-  };
   ASSERT_EQ(Run(CommandBuffer().RenderTarget(back, nullptr).Append(frame)), S_OK);
-  EXPECT_EQ(centre(), 0xF800);
+  EXPECT_EQ(QuadCentre(), 0xF800);
   PdHandle device = NewContext(1);
   PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(Run(CommandBuffer().RenderTarget(window, nullptr).Append(frame), device), S_OK);
-  EXPECT_EQ(centre(), 0xF800);
+  EXPECT_EQ(QuadCentre(), 0xF800);
   Destroy(window);
   Destroy(vertices);
   DestroyContext(device);
@@ -260,11 +265,7 @@ TEST_F(LifetimeTest, HeldLockKeepsTheContextUntilUnlocked) {
   PdHandle device = NewContext(1);
   for (const auto& l : locked) {
     SCOPED_TRACE(l.name);
-    PdLockSurfaceBlock lock;
-    memset(&lock, 0, sizeof lock);
-    lock.resource = l.surface;
-    lock.area.rect = {0, 0, 64, 32};
-    table.lockSurface(&lock);
+    const PdLockSurfaceBlock lock = Lock(l.surface, 0, 0, 64, 32);
     ASSERT_EQ(lock.result, S_OK);
     PdCreateSurfaceBlock refused =
         SurfaceRequest(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
@@ -273,20 +274,9 @@ TEST_F(LifetimeTest, HeldLockKeepsTheContextUntilUnlocked) {
     EXPECT_EQ(refused.resource, nullptr);
     for (int y = 0; y < 32; ++y)
       memset(static_cast<uint8_t*>(lock.pointer) + y * lock.pitchOrSize, 0x5A, 2 * 64);
-    PdResourceBlock unlock = {l.surface, E_FAIL};
-    table.unlockSurface(&unlock);
-    EXPECT_EQ(unlock.result, S_OK);
-    uint16_t corners[2] = {0, 0};
-    memset(&lock, 0, sizeof lock);
-    lock.resource = l.surface;
-    lock.area.rect = {0, 0, 64, 32};
-    table.lockSurface(&lock);
-    ASSERT_EQ(lock.result, S_OK);
-    memcpy(&corners[0], lock.pointer, 2);
-    memcpy(&corners[1], static_cast<uint8_t*>(lock.pointer) + 31 * lock.pitchOrSize + 2 * 63, 2);
-    table.unlockSurface(&unlock);
-    EXPECT_EQ(corners[0], 0x5A5A);
-    EXPECT_EQ(corners[1], 0x5A5A);
+    EXPECT_EQ(Unlock(l.surface), S_OK);
+    EXPECT_EQ(SurfacePixel(l.surface, 0, 0), 0x5A5A);
+    EXPECT_EQ(SurfacePixel(l.surface, 63, 31), 0x5A5A);
   }
   PdHandle window = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
   EXPECT_NE(window, nullptr);
