@@ -19,8 +19,6 @@
 #include <polydriver/d3dm.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -85,11 +83,8 @@ void Keep(Driver& d, PdHandle resource) {
 }
 
 Driver* SetUp() {
-  static int instance = 0;
   static Driver d;
-  if (!polydriver::DllMain(&instance, DLL_PROCESS_ATTACH, nullptr) ||
-      !D3DM_Initialize(&d.table, 0, 0))
-    return nullptr;
+  fuzzing::AttachDriver("polydriver fuzzer", &d.table);
   PdCreateContextBlock copying = {0, 1, 1, nullptr, E_FAIL};
   PdCreateContextBlock flipping = {0, 2, 1, nullptr, E_FAIL};
   d.table.createContext(&copying);
@@ -184,11 +179,8 @@ std::vector<uint8_t> Prologue(const Driver& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Driver* driver = SetUp();
-  if (!driver) {
-    // A harness that cannot play the runtime tests nothing: say so loudly.
-    fprintf(stderr, "polydriver fuzzer: the driver could not be set up\n");
-    abort();
-  }
+  if (!driver)
+    fuzzing::SetUpFailed("polydriver fuzzer");
   const std::vector<uint8_t> prologue = Prologue(*driver);
   const DriverFunctionTable& table = driver->table;
   fuzzing::RunExact(table, driver->copying, prologue);

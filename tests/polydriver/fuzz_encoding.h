@@ -1,17 +1,35 @@
-// The command buffers of the driver's fuzzers: the runtime's record layout (item sizes and
-// handle fields per opcode), re-encoded for the build the fuzzer runs in, and run from a
-// heap block of exactly their size.
+// What the driver's fuzzers share: the library attached and initialised as the runtime
+// does it, and command buffers in the runtime's record layout (item sizes and handle
+// fields per opcode), re-encoded for the build the fuzzer runs in and run from a heap
+// block of exactly their size.
 #pragma once
 
 #include <polydriver/d3dm.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
 #include <vector>
 
+#include "driverentry.h"
+
 namespace fuzzing {
+
+// A harness that cannot play the runtime tests nothing: it stops the fuzzer loudly.
+[[noreturn]] inline void SetUpFailed(const char* fuzzer) {
+  fprintf(stderr, "%s: the driver could not be set up\n", fuzzer);
+  abort();
+}
+
+// Attaches the library and has D3DM_Initialize fill the table, once per process.
+inline void AttachDriver(const char* fuzzer, DriverFunctionTable* table) {
+  static int instance = 0;
+  if (!polydriver::DllMain(&instance, DLL_PROCESS_ATTACH, nullptr) || !D3DM_Initialize(table, 0, 0))
+    SetUpFailed(fuzzer);
+}
 
 constexpr size_t kRuntimeWord = 4;  // a handle field of the 32-bit runtime
 constexpr size_t kHandle = sizeof(void*);

@@ -31,8 +31,6 @@
 #include <polydriver/d3dm.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -171,11 +169,8 @@ void Write(const HeldLock& lock) {
 }
 
 Driver* SetUp() {
-  static int instance = 0;
   static Driver d;
-  if (!polydriver::DllMain(&instance, DLL_PROCESS_ATTACH, nullptr) ||
-      !D3DM_Initialize(&d.table, 0, 0))
-    return nullptr;
+  fuzzing::AttachDriver("polydriver entry fuzzer", &d.table);
   return &d;
 }
 
@@ -367,11 +362,6 @@ void Clean(Driver& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Driver* driver = SetUp();
-  if (!driver) {
-    // A harness that cannot play the runtime tests nothing: say so loudly.
-    fprintf(stderr, "polydriver entry fuzzer: the driver could not be set up\n");
-    abort();
-  }
   Driver& d = *driver;
   Reader in = {data, size};
   while (!in.Done()) {
