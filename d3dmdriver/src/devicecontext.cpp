@@ -147,6 +147,12 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
   glActiveTexture(GL_TEXTURE0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+  // The new GL context starts from GL's own matrices: it gets this context's
+  // transforms, the projection through the runtime's depth range, as the
+  // software vertex processing maps them.
+  screenProjectionActive_ = 0;
+  SetTransform(world_);
+  SetTransform(projection_);
 
   LinkBackBuffer(surface);
   return S_OK;

@@ -60,6 +60,19 @@ void DrawImageScaled(GLTextureApi& t, float scale) {
   vgDrawImage(t.images.back());
 }
 
+// Opaque red texels, then blue ones, in a row.
+VGImage RedThenBlueImage(GLTextureApi& t, int reds, int blues) {
+  std::vector<uint32_t> words(reds, 0xFF0000FFu);
+  words.resize(reds + blues, 0x0000FFFFu);
+  return t.NewImage(reds + blues, 1, words);
+}
+
+// The last image at eight times its size at the quality.
+void DrawQualityImageAt8(GLTextureApi& t, VGImageQuality quality) {
+  vgSeti(VG_IMAGE_QUALITY, quality);
+  DrawImageScaled(t, 8);
+}
+
 void FillSquare(GLTextureApi& t, bool) {
   t.FillRect(0, 0, 32, 32);
 }
@@ -103,11 +116,38 @@ TEST_F(GLTextureApi, DrawingsDoNotDependOnWhatWasDrawnBefore) {
        },
        DrawImageAt8, VG_BLEND_SRC_OVER, VG_BLEND_SRC_OVER, normal, VG_DRAW_IMAGE_MULTIPLY, 6, 6,
        31},
+      // The best quality lays its texels on the surface pixels: drawn first
+      // mirrored over the same number of pixels further right, its texture
+      // holds red where the next drawing has blue. At x = 28.5 (image x 3.56)
+      // the filter meets blue texels only.
+      {"better image at another place", [](GLTextureApi& t) { RedThenBlueImage(t, 2, 2); },
+       [](GLTextureApi& t, bool earlier) {
+         vgSeti(VG_IMAGE_QUALITY, VG_IMAGE_QUALITY_BETTER);
+         const float mirror = earlier ? -1 : 1, x0 = earlier ? 96 : 0;
+         t.SetMatrix(VG_MATRIX_IMAGE_USER_TO_SURFACE, {8 * mirror, 0, 0, 0, 8, 0, x0, 0, 1});
+         vgDrawImage(t.images.back());
+       },
+       VG_BLEND_SRC_OVER, VG_BLEND_SRC_OVER, normal, normal, 28, 4, 0},
+      // One red and one blue texel: at x = 7.5 (image x 0.9375) the bilinear
+      // weight of red is 1 - 0.4375 (red5 17.4), the nearest texel is red.
+      {"faster image after nonantialiased", [](GLTextureApi& t) { RedThenBlueImage(t, 1, 1); },
+       [](GLTextureApi& t, bool earlier) {
+         DrawQualityImageAt8(t,
+                             earlier ? VG_IMAGE_QUALITY_NONANTIALIASED : VG_IMAGE_QUALITY_FASTER);
+       },
+       VG_BLEND_SRC_OVER, VG_BLEND_SRC_OVER, normal, normal, 7, 4, 17},
+      {"nonantialiased image after faster", [](GLTextureApi& t) { RedThenBlueImage(t, 1, 1); },
+       [](GLTextureApi& t, bool earlier) {
+         DrawQualityImageAt8(t,
+                             earlier ? VG_IMAGE_QUALITY_FASTER : VG_IMAGE_QUALITY_NONANTIALIASED);
+       },
+       VG_BLEND_SRC_OVER, VG_BLEND_SRC_OVER, normal, normal, 7, 4, 31},
   };
   Open(96, 32);
   for (const Sequence& c : cases) {
     SCOPED_TRACE(c.what);
     const auto drawing = [&](bool earlier) {
+      vgSeti(VG_IMAGE_QUALITY, VG_IMAGE_QUALITY_FASTER);
       vgSeti(VG_BLEND_MODE, earlier ? c.blendBefore : c.blend);
       vgSeti(VG_IMAGE_MODE, earlier ? c.modeBefore : c.mode);
       c.draw(*this, earlier);

@@ -71,9 +71,9 @@ TEST(PaintTextureCache, EveryKeyFieldTakesPart) {
       {"target flags", [](lvPaintTextureKey& k, int&) { k.targetFlags = 3; }, false},
       {"rows", [](lvPaintTextureKey& k, int&) { k.rows = 2; }, false},
       // A ramp's texels do not depend on where the strip lies.
-      {"ramp origin", [](lvPaintTextureKey& k, int&) { k.originX = 5; }, true},
-      {"ramp strip matrix", [](lvPaintTextureKey& k, int&) { k.stripMatrix[0][0] = lvNumber::Two; },
-       true},
+      {"ramp origin", [](lvPaintTextureKey& k, int&) { k.place.originX = 5; }, true},
+      {"ramp strip matrix",
+       [](lvPaintTextureKey& k, int&) { k.place.stripMatrix[0][0] = lvNumber::Two; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,10 +94,10 @@ TEST(PaintTextureCache, AreaTexturesKeyTheirPlaceOnTheSurface) {
     void (*change)(lvPaintTextureKey& key);
   };
   const Case cases[] = {
-      {"origin x", [](lvPaintTextureKey& k) { k.originX = 1; }},
-      {"origin y", [](lvPaintTextureKey& k) { k.originY = -1; }},
-      {"cell", [](lvPaintTextureKey& k) { k.cell = 2; }},
-      {"strip matrix", [](lvPaintTextureKey& k) { k.stripMatrix[0][2] = lvNumber::One; }},
+      {"origin x", [](lvPaintTextureKey& k) { k.place.originX = 1; }},
+      {"origin y", [](lvPaintTextureKey& k) { k.place.originY = -1; }},
+      {"cell", [](lvPaintTextureKey& k) { k.place.cell = 2; }},
+      {"strip matrix", [](lvPaintTextureKey& k) { k.place.stripMatrix[0][2] = lvNumber::One; }},
   };
   lvPaintTextureKey stored = BaseKey();
   stored.branch = LV_PAINT_TEXTURE_AREA;

@@ -10,114 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "routeparity.h"
+#include "paintscene.h"
 
 namespace parity {
 namespace {
 
 using exact::Matrix;
-
-struct Stop {
-  float offset, r, g, b, a;
-};
-
-void FillRect(float x0, float y0, float x1, float y1) {
-  exact::PathData rect;
-  rect.Add(VG_MOVE_TO_ABS, {x0, y0})
-      .Add(VG_LINE_TO_ABS, {x1, y0})
-      .Add(VG_LINE_TO_ABS, {x1, y1})
-      .Add(VG_LINE_TO_ABS, {x0, y1})
-      .Add(VG_CLOSE_PATH, {});
-  VGPath path = MakePath(rect);
-  vgDrawPath(path, VG_FILL_PATH);
-  vgDestroyPath(path);
-}
-
-// Eight opaque vertical stripes of distinct colours over the surface, drawn
-// with SRC: the destination every blend mode meets.
-void Stripes(int width, int height) {
-  const float colors[8][3] = {
-      {1, 0, 0}, {0, 1, 0}, {0, 0, 1},          {1, 1, 1}, {0.5f, 0.25f, 0.75f},
-      {0, 0, 0}, {1, 1, 0}, {0.25f, 0.5f, 0.5f}};
-  vgSeti(VG_BLEND_MODE, VG_BLEND_SRC);
-  for (int i = 0; i < 8; ++i) {
-    SetColorPaint(colors[i][0], colors[i][1], colors[i][2], 1, VG_FILL_PATH);
-    FillRect(width * i / 8.0f, 0, width * (i + 1) / 8.0f, static_cast<float>(height));
-  }
-}
-
-// A gradient set as fill paint; the caller destroys it.
-VGPaint GradientPaint(VGPaintType type, const std::vector<float>& geometry,
-                      const std::vector<Stop>& stops, VGColorRampSpreadMode spread) {
-  VGPaint paint = vgCreatePaint();
-  vgSetParameteri(paint, VG_PAINT_TYPE, type);
-  vgSetParameterfv(
-      paint,
-      type == VG_PAINT_TYPE_LINEAR_GRADIENT ? VG_PAINT_LINEAR_GRADIENT : VG_PAINT_RADIAL_GRADIENT,
-      static_cast<VGint>(geometry.size()), geometry.data());
-  std::vector<float> words;
-  for (const Stop& s : stops)
-    words.insert(words.end(), {s.offset, s.r, s.g, s.b, s.a});
-  vgSetParameterfv(paint, VG_PAINT_COLOR_RAMP_STOPS, static_cast<VGint>(words.size()),
-                   words.data());
-  vgSetParameteri(paint, VG_PAINT_COLOR_RAMP_SPREAD_MODE, spread);
-  vgSetPaint(paint, VG_FILL_PATH);
-  return paint;
-}
-
-const std::vector<Stop> kThreeStops = {{0, 1, 0, 0, 1}, {0.4f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}};
-
-// An image of the format holding the VG_sRGBA_8888 words (red in the top
-// byte), row 0 first.
-VGImage MakeImage(int width, int height, const std::vector<uint32_t>& words,
-                  VGImageFormat format = VG_sRGBA_8888) {
-  VGImage image = vgCreateImage(format, width, height,
-                                VG_IMAGE_QUALITY_NONANTIALIASED | VG_IMAGE_QUALITY_FASTER);
-  EXPECT_NE(image, VG_INVALID_HANDLE);
-  vgImageSubData(image, words.data(), width * 4, VG_sRGBA_8888, 0, 0, width, height);
-  return image;
-}
-
-// 4 x 4 texels of channels 0 or 255, two of them half transparent.
-VGImage PatternImage() {
-  std::vector<uint32_t> words;
-  for (int i = 0; i < 16; ++i) {
-    const int k = (i * 5 + i / 4 * 3) % 8;
-    const uint32_t alpha = i % 7 == 3 ? 0x80 : 0xFF;
-    words.push_back((k & 1 ? 0xFF000000u : 0) | (k & 2 ? 0xFF0000u : 0) | (k & 4 ? 0xFF00u : 0) |
-                    alpha);
-  }
-  return MakeImage(4, 4, words);
-}
-
-// A pattern paint of the image set as fill paint; the caller destroys it.
-VGPaint PatternPaint(VGImage image, VGTilingMode tiling) {
-  VGPaint paint = vgCreatePaint();
-  vgSetParameteri(paint, VG_PAINT_TYPE, VG_PAINT_TYPE_PATTERN);
-  vgSetParameteri(paint, VG_PAINT_PATTERN_TILING_MODE, tiling);
-  vgPaintPattern(paint, image);
-  vgSetPaint(paint, VG_FILL_PATH);
-  return paint;
-}
-
-class PaintParityTest : public RouteParityTest {
- protected:
-  // Both routes of a scene on the striped background, compared colour by
-  // colour within `tolerance` steps.
-  void Check(const std::string& what, const Scene& scene, int tolerance,
-             const Allowance* allowance = nullptr) {
-    SCOPED_TRACE(what);
-    const Allowance none(kSize, kSize);
-    ExpectRoutesAgree(
-        kSize, kSize,
-        [&] {
-          Stripes(kSize, kSize);
-          scene();
-        },
-        allowance ? *allowance : none, tolerance);
-  }
-  static const int kSize = 64;
-};
 
 // Linear and radial gradients under every spread, with a translucent stop,
 // through a rotated and scaled paint matrix.
@@ -172,11 +70,13 @@ TEST_F(PaintParityTest, Gradients) {
 }
 
 // A pattern under every tiling mode at whole-pixel and fractional scales,
-// unfiltered and bilinear.
+// at every image quality: unfiltered, bilinear, and the weighted average
+// over the pattern's mipmaps.
 TEST_F(PaintParityTest, Patterns) {
   for (VGTilingMode tiling : {VG_TILE_FILL, VG_TILE_PAD, VG_TILE_REPEAT, VG_TILE_REFLECT})
     for (double scale : {1.0, 3.0, 2.5})
-      for (VGImageQuality quality : {VG_IMAGE_QUALITY_NONANTIALIASED, VG_IMAGE_QUALITY_FASTER}) {
+      for (VGImageQuality quality :
+           {VG_IMAGE_QUALITY_NONANTIALIASED, VG_IMAGE_QUALITY_FASTER, VG_IMAGE_QUALITY_BETTER}) {
         const std::string name = "tiling " + std::to_string(tiling) + " scale " +
                                  std::to_string(scale) + " quality " + std::to_string(quality);
         Check(
@@ -287,10 +187,9 @@ TEST_F(PaintParityTest, Images) {
                   words.push_back(
                       static_cast<uint32_t>(i * 16) << 24 | static_cast<uint32_t>(255 - i) << 16 |
                       static_cast<uint32_t>(i % 16 * 17) << 8 | (i % 5 == 0 ? 0x60 : 0xFF));
-                VGImage image = MakeImage(16, 16, words, format);
-                LoadMatrix(placement.m, VG_MATRIX_IMAGE_USER_TO_SURFACE);
-                vgDrawImage(image);
-                vgDestroyImage(image);
+                VGfloat m[9];
+                placement.m.ToVG(m);
+                DrawNewImage(m, 16, 16, words, format);
                 if (paint != VG_INVALID_HANDLE)
                   vgDestroyPaint(paint);
               },

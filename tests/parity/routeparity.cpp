@@ -22,6 +22,12 @@ bool Near(uint16_t a, uint16_t b, int tolerance) {
   return true;
 }
 
+// A 5-6-5 pixel as its three channels.
+std::string Channels(uint16_t p) {
+  return std::to_string(p >> 11) + "/" + std::to_string((p >> 5) & 63) + "/" +
+         std::to_string(p & 31);
+}
+
 }  // namespace
 
 const char* RouteName(Route route) {
@@ -202,7 +208,8 @@ void RouteParityTest::ExpectMatches(const Picture& picture, const Picture& expec
       if (!allowance.Allowed(x, y) &&
           !Near(picture.At(x, y), expected.At(x, y), channelTolerance)) {
         if (++wrong <= 8)
-          where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+          where += " (" + std::to_string(x) + "," + std::to_string(y) + ": " +
+                   Channels(picture.At(x, y)) + " against " + Channels(expected.At(x, y)) + ")";
       }
   if (wrong == 0)
     return;

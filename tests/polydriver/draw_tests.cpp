@@ -554,4 +554,32 @@ TEST_F(DrawTest, IndicesAreCheckedAgainstTheVertexCountInEveryMode) {
   Destroy(buffer);
 }
 
+// A new back buffer makes a new GL context, which starts from GL's own defaults: before
+// the runtime sets any transform, untransformed vertices go through the identity with
+// the runtime's depth range, so a triangle in front of the near plane (z < 0) or beyond
+// the far plane is clipped and one at z = 0.5 is drawn.
+TEST_F(DrawTest, UntransformedDepthFollowsTheRuntimesRangeOnANewBackBuffer) {
+  PdHandle device = NewContext(1);
+  PdHandle fresh = NewSurface(PD_RESOURCE_BACK_BUFFER, D3DMFMT_R5G6B5, 0, 64, 32, device);
+  ASSERT_NE(fresh, nullptr);
+  Run(CommandBuffer().RenderTarget(fresh, nullptr).RenderState(7, 1), device);
+  const struct {
+    float z;
+    bool drawn;
+  } cases[] = {{0.5f, true}, {-0.5f, false}, {1.5f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.z);
+    Run(CommandBuffer().Record(4, 1).U32(1).U32(0xFF000000).F32(1).U32(0).U32(1).Rect(0, 0, 64, 32),
+        device);
+    const float triangle[9] = {-0.5f, -0.5f, c.z, 0.5f, -0.5f, c.z, 0.0f, 0.5f, c.z};
+    PdHandle buffer = NewVertexBuffer(kFvfXyz, sizeof triangle);
+    Fill(buffer, triangle, sizeof triangle);
+    Run(CommandBuffer().StreamSource(0, buffer), device);
+    ASSERT_EQ(Run(Draw(4, 0, 1), device), S_OK);
+    EXPECT_EQ(Pixels()[16 * 64 + 32] != 0, c.drawn);
+    Run(CommandBuffer().StreamSource(0, nullptr), device);
+    Destroy(buffer);
+  }
+}
+
 }  // namespace

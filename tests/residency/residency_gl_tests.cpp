@@ -316,6 +316,13 @@ TEST_F(Residency, TextureCacheKeys) {
       {"other width", [](lvImageTextureKey& k, lvNumber*) { k.width = 8; }, false},
       {"other height", [](lvImageTextureKey& k, lvNumber*) { k.height = 2; }, false},
       {"other target flags", [](lvImageTextureKey& k, lvNumber*) { k.targetFlags = 3; }, false},
+      // Texels laid on surface pixels serve only the pixels they were laid on.
+      {"other layout", [](lvImageTextureKey& k, lvNumber*) { k.layout = 1; }, false},
+      {"other origin x", [](lvImageTextureKey& k, lvNumber*) { k.place.originX = 1; }, false},
+      {"other origin y", [](lvImageTextureKey& k, lvNumber*) { k.place.originY = -1; }, false},
+      {"other cell", [](lvImageTextureKey& k, lvNumber*) { k.place.cell = 2; }, false},
+      {"other strip matrix",
+       [](lvImageTextureKey& k, lvNumber*) { k.place.stripMatrix[0][2] = lvNumber::Half; }, false},
   };
   for (const CacheCase& c : cases) {
     lvNumber probe[8];

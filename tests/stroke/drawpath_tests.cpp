@@ -249,10 +249,12 @@ TEST_P(DrawPathRouteTest, DashesFinerThanAPixelDrawAsTheyLook) {
   vgDestroyPath(line);
 }
 
-// A stroke that cannot get its memory draws nothing and says so: failing
-// each allocation of the draw in turn, it is drawn whole without an error or
-// not at all with VG_OUT_OF_MEMORY_ERROR.
-TEST_P(DrawPathRouteTest, StrokesThatCannotGetMemoryDrawNothing) {
+// A fill or stroke that cannot get its memory says so: failing each
+// allocation of the draw in turn, it is drawn whole without an error or with
+// VG_OUT_OF_MEMORY_ERROR not at all (a software fill: never beyond its
+// shape). The fill crosses itself, so its tessellation has intersections to
+// allocate for.
+TEST_P(DrawPathRouteTest, DrawsThatCannotGetMemoryDrawNothing) {
   SetPaintColor(1, 1, 1, 1);
   vgSetf(VG_STROKE_LINE_WIDTH, 2.0f);
   const VGfloat pattern[2] = {2, 1};
@@ -260,34 +262,57 @@ TEST_P(DrawPathRouteTest, StrokesThatCannotGetMemoryDrawNothing) {
   vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_SQUARE);
   const VGfloat black[4] = {0, 0, 0, 1};
   vgSetfv(VG_CLEAR_COLOR, 4, black);
-  auto draw = [&](long successes) {
-    vgClear(0, 0, 16, 16);
-    // A new path each time: the GL route would reuse the strip it cached.
-    VGPath corner = Path({M, L, L}, {2, 3, 13, 3, 13, 14});
-    wcFailAllocationsAfter(successes);
-    vgDrawPath(corner, VG_STROKE_PATH);
-    wcFailAllocationsAfter(-1);
-    vgDestroyPath(corner);
-    return Pixels();
-  };
-  const std::vector<uint16_t> whole = draw(-1);
-  ASSERT_EQ(vgGetError(), VG_NO_ERROR);
-  const std::vector<uint16_t> nothing(16 * 16, 0);
-  ASSERT_NE(whole, nothing);
-  int failures = 0;
-  for (long n = 0; n < 40; ++n) {
-    SCOPED_TRACE(n);
-    const std::vector<uint16_t> px = draw(n);
-    const VGErrorCode error = vgGetError();
-    if (error == VG_OUT_OF_MEMORY_ERROR) {
-      ++failures;
-      EXPECT_EQ(px, nothing);
-    } else {
-      EXPECT_EQ(error, VG_NO_ERROR);
-      EXPECT_EQ(px, whole);
+  const VGint scissor[4] = {0, 0, 9, 16};
+  const struct {
+    const char* name;
+    VGbitfield modes;
+    bool scissored;
+  } kCases[] = {{"fill", VG_FILL_PATH, false},
+                {"scissored fill", VG_FILL_PATH, true},
+                {"stroke", VG_STROKE_PATH, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    vgSetiv(VG_SCISSOR_RECTS, 4, scissor);
+    auto draw = [&](long successes) {
+      vgSeti(VG_SCISSORING, VG_FALSE);
+      vgClear(0, 0, 16, 16);
+      vgSeti(VG_SCISSORING, c.scissored ? VG_TRUE : VG_FALSE);
+      // A new path each time: the GL route would reuse the strip it cached.
+      VGPath shape = c.modes == VG_FILL_PATH ? Path({M, L, L, L, Z}, {2, 2, 14, 13, 14, 2, 2, 13})
+                                             : Path({M, L, L}, {2, 3, 13, 3, 13, 14});
+      wcFailAllocationsAfter(successes);
+      vgDrawPath(shape, c.modes);
+      wcFailAllocationsAfter(-1);
+      vgDestroyPath(shape);
+      return Pixels();
+    };
+    // The GL route builds all of its geometry before it draws; the software
+    // route sweeps row by row and may have drawn rows when memory runs out.
+    const bool strict = GetParam() || c.modes == VG_STROKE_PATH;
+    const std::vector<uint16_t> whole = draw(-1);
+    ASSERT_EQ(vgGetError(), VG_NO_ERROR);
+    const std::vector<uint16_t> nothing(16 * 16, 0);
+    ASSERT_NE(whole, nothing);
+    int failures = 0;
+    for (long n = 0; n < 60; ++n) {
+      SCOPED_TRACE(n);
+      const std::vector<uint16_t> px = draw(n);
+      const VGErrorCode error = vgGetError();
+      if (error == VG_OUT_OF_MEMORY_ERROR) {
+        ++failures;
+        if (strict) {
+          EXPECT_EQ(px, nothing);
+        } else {
+          for (size_t i = 0; i < px.size(); ++i)
+            EXPECT_TRUE(px[i] == nothing[i] || px[i] == whole[i]) << i;
+        }
+      } else {
+        EXPECT_EQ(error, VG_NO_ERROR);
+        EXPECT_EQ(px, whole);
+      }
     }
+    EXPECT_GT(failures, 0);
   }
-  EXPECT_GT(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DrawPathRouteTest, ::testing::Values(false, true),

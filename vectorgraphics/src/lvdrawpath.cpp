@@ -202,6 +202,7 @@ void PathDraw::Fill() {
   rasterizer.Setup(0, 0, drawable->GetWidth(), drawable->GetHeight(), ctx->fillRule,
                    &ctx->pathPixelPipe, NULL);
   rasterizer.Fill();
+  ShapeLost(ctx, path, &rasterizer);
 }
 
 void PathDraw::FillGL() {
@@ -221,6 +222,8 @@ void PathDraw::FillGL() {
       return;
     if (rasterizer.FillGridHoldsDetail(matrix)) {
       rasterizer.BuildGeometry(&strip, &count, false, ctx->fillRule);
+      if (ShapeLost(ctx, path, &rasterizer))
+        return;
       if (count != 0) {
         path->SetFillCache(strip, count, ctx->fillRule, scaleKey);
         path->ReleaseFlattening();
@@ -251,6 +254,8 @@ bool PathDraw::FillInSurfaceSpace(int32_t** strip, int* count, int32_t** owned) 
   if (ShapeLost(ctx, path, &rasterizer))
     return false;
   rasterizer.BuildGeometry(strip, count, false, ctx->fillRule);
+  if (ShapeLost(ctx, path, &rasterizer))
+    return false;
   rasterizer.SetGeometry(*strip, *count, lvMatrix3());
   *owned = *count != 0 ? *strip : NULL;
   return true;
@@ -284,6 +289,8 @@ void PathDraw::StrokeGL() {
       return;
     // The pieces' outlines overlap; the non-zero rule unites them.
     rasterizer.BuildGeometry(&strip, &count, false, VG_NON_ZERO);
+    if (ShapeLost(ctx, path, &rasterizer))
+      return;
     rasterizer.SetGeometry(strip, count, lvMatrix3());
     if (count != 0)
       owned = strip;

@@ -144,8 +144,18 @@ void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, in
     built = lvStripFromPoints(strokePoints, vertexData, vertexCount);
   } else {
     VGContext* context = lvGetCurrentContext();
+    const unsigned long failures = lvAllocationFailures();
     built = context != NULL &&
             lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData, vertexCount);
+    // The tessellator falls back, retries or gives up when memory runs out;
+    // whatever it then yields may not be the shape, so none of it is kept.
+    if (lvAllocationFailures() != failures) {
+      outOfMemory = true;
+      if (built && vertexCount != 0)
+        lvDeleteArray(vertexData);
+      vertexData = NULL;
+      vertexCount = 0;
+    }
   }
   if (!built)
     return;

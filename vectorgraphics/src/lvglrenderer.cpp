@@ -275,8 +275,10 @@ bool lvGLOpaqueDestinationIn(const lvGLDraw& draw) {
 uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c) {
   const uint32_t word = c.Pack(draw.rgba8888);  // red in the top byte
   uint32_t alpha = word & 0xFF;
+  // Decided on the colour itself: an alpha too small for 8 bits still keeps
+  // the destination in the pixel pipe.
   if (lvGLOpaqueDestinationIn(draw))
-    alpha = alpha != 0 ? 0xFF : 0;
+    alpha = c.a > lvNumber::Zero ? 0xFF : 0;
   // Byte-reversed so that memory holds red, green, blue, alpha.
   return ((word >> 24) & 0xFF) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (alpha << 24);
 }

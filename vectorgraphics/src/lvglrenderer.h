@@ -32,6 +32,7 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvtextureplace.h"
 #include "lvvecmat.h"
 
 class VGContext;
@@ -92,7 +93,8 @@ void lvGLMarkScissor(const lvArray2<lvRect>& rects, int value);
 // d; so GL is handed an alpha of 1 wherever the source's is not 0.
 bool lvGLOpaqueDestinationIn(const lvGLDraw& draw);
 // A colour in the draw's target flags packed as a 32-bit texel (red, green,
-// blue, alpha bytes in memory), through the opaque destination-in rule.
+// blue, alpha bytes in memory), through the opaque destination-in rule (an
+// alpha of 1 wherever the colour's alpha is above 0).
 uint32_t lvGLPackTexel32(const lvGLDraw& draw, const lvColor& c);
 // A colour packed as a 5-6-5 texel.
 uint16_t lvGLPackTexel16(const lvGLDraw& draw, const lvColor& c);
@@ -118,6 +120,9 @@ struct lvGLSurfaceGrid {
 lvGLSurfaceGrid lvGLFitSurfaceGrid(const lvRect& area, int maxSide);
 // The surface point at the centre of texel (i, j).
 lvVector2 lvGLTexelCentre(const lvGLSurfaceGrid& grid, int i, int j);
+// The place of a texture laid on the grid under the rasterizer's strip, as
+// texture keys hold it.
+lvTexturePlace lvGLTexturePlace(const lvRasterizer& r, const lvGLSurfaceGrid& grid);
 
 // While it lives, the pipe's paint and image matrices map surface pixels
 // (instead of the strip's space) when glMatrix is affine, so that paints and
@@ -136,11 +141,18 @@ class lvGLSurfaceSampler {
   // The point at which the pipe is evaluated for a surface point; false when
   // the point lies beyond the horizon of a projective glMatrix.
   bool PipePoint(const lvVector2& surfacePoint, lvVector2* out) const;
+  // The image's colour at a surface point (premultiplied), sampled as the
+  // software route samples it: at the pipe's image quality with the edges
+  // padded, through the whole surface-to-image mapping, projective ones
+  // included, so that the best quality sees the footprint the software route
+  // sees. Transparent beyond the horizon.
+  lvColor SampleImage(lvImage* image, const lvVector2& surfacePoint) const;
 
  private:
   lvPixelPipe* pipe;
   lvMatrix3 savedPaint, savedImage;
   lvMatrix3 surfaceToStrip;
+  lvMatrix3 surfaceToImage;
   bool valid;
   bool swapped;
 };
@@ -161,11 +173,22 @@ bool lvGLDrawMappedStrip(lvGLDraw& draw, const GLfixed textureMatrix[16], GLfixe
 // A new texture of 32-bit texels (GL_RGBA, GL_UNSIGNED_BYTE), left bound.
 GLuint lvGLUploadRGBA(const void* texels, int width, int height);
 
+// Whether the colour transform, when on, only scales each channel by a value
+// in [0, 1]: then it maps premultiplied colours linearly, and GL can apply it
+// as its current colour.
+bool lvGLTransformOnlyScales(const lvPixelPipe& pipe);
+
 // Draw branches.
 void lvGLDrawFlatColor(lvGLDraw& draw);
 void lvGLDrawRampTexture(lvGLDraw& draw);
 void lvGLDrawPaintArea(lvGLDraw& draw);
 enum lvGLImageBranch { LV_GL_IMAGE_NORMAL, LV_GL_IMAGE_MULTIPLY, LV_GL_IMAGE_STENCIL };
+// Where the texels of an image texture lie: on the image's own texels, which
+// GL samples (nearest, or bilinear as the software route filters), or on the
+// surface pixels the image covers, each sampled on the CPU as the software
+// route samples it (the best quality, and images whose texels GL cannot
+// filter as the software route does).
+enum lvGLImageLayout { LV_GL_IMAGE_ON_TEXELS, LV_GL_IMAGE_ON_SURFACE };
 void lvGLDrawImageTexture(lvGLDraw& draw, lvGLImageBranch branch);
 void lvGLDrawComposedTexture(lvGLDraw& draw);
 

@@ -64,22 +64,15 @@ struct Source {
   lvNumber ar, ag, ab;
 };
 
-lvColor SampleImage(const lvGLDraw& draw, const lvVector2& p) {
-  const lvColor fill(lvNumber::Zero, lvNumber::Zero, lvNumber::Zero, lvNumber::Zero,
-                     LV_COLOR_PREMULTIPLIED);
-  lvColor sample;
-  lvImage::Sample(draw.image, sample, p.x, p.y, draw.pipe->GetSurfaceToImageMatrix(),
-                  draw.pipe->GetImageQuality(), VG_TILE_PAD, fill);
-  return sample;
-}
-
 lvColor PaintAt(const lvGLDraw& draw, const lvVector2& p) {
   const lvColor paint = draw.rasterizer->PaintColorAt(draw.paint, p);
   DEBUGCHK_LINE(!paint.IsLuminance() || (paint.r == paint.g && paint.g == paint.b), 2506);
   return paint;
 }
 
-Source ComposeSource(const lvGLDraw& draw, const lvVector2& p) {
+// The source at surface point `centre`, whose point in the pipe's space is p.
+Source ComposeSource(const lvGLDraw& draw, const lvGLSurfaceSampler& sampler,
+                     const lvVector2& centre, const lvVector2& p) {
   Source out;
   lvColor& s = out.s;
   const bool affine = draw.pipe->GetSurfaceToPaintMatrix().IsAffine();
@@ -88,11 +81,11 @@ Source ComposeSource(const lvGLDraw& draw, const lvVector2& p) {
     draw.pipe->ColorTransform(s);
     s.Convert(draw.workingFlags);
   } else if (draw.imageMode == VG_DRAW_IMAGE_NORMAL) {
-    s = SampleImage(draw, p);
+    s = sampler.SampleImage(draw.image, centre);
     draw.pipe->ColorTransform(s);
     s.Convert(draw.workingFlags);
   } else if (draw.imageMode == VG_DRAW_IMAGE_MULTIPLY) {
-    lvColor sample = SampleImage(draw, p);
+    lvColor sample = sampler.SampleImage(draw.image, centre);
     const lvColor paint = PaintAt(draw, p);
     if (!paint.IsLuminance() && sample.IsLuminance())
       sample.Convert(sample.GetFlags() & ~LV_COLOR_LUMINANCE);
@@ -107,7 +100,7 @@ Source ComposeSource(const lvGLDraw& draw, const lvVector2& p) {
     draw.pipe->ColorTransform(s);
     s.Convert(draw.workingFlags);
   } else {
-    lvColor sample = SampleImage(draw, p);
+    lvColor sample = sampler.SampleImage(draw.image, centre);
     lvColor paint = PaintAt(draw, p);
     if ((draw.targetFlags & LV_COLOR_LUMINANCE) && !sample.IsLuminance()) {
       const lvNumber luma = sample.r * lvNumber::LumaRed + sample.g * lvNumber::LumaGreen +
@@ -212,7 +205,7 @@ void lvGLDrawComposedTexture(lvGLDraw& draw) {
         texels[at] = 0;
         continue;
       }
-      Source src = ComposeSource(draw, p);
+      Source src = ComposeSource(draw, sampler, centre, p);
       BlendWithDestination(draw, centre, src);
       src.s.Convert(draw.targetFlags);
       if (unpremultiplyDstIn)

@@ -7,11 +7,13 @@
 // so such a texture shows what the software route computes. Larger cells (a
 // footprint beyond the side limit) hold the value at their centre, where GL's
 // linear filter reproduces it.
+#include <VG/openvg.h>
 #include <math.h>
 
 #include "lvapiframe.h"
 #include "lvcontext.h"
 #include "lvglrenderer.h"
+#include "lvimage.h"
 #include "lvimageresidency.h"
 #include "lvpaint.h"
 #include "lvpixelpipe.h"
@@ -95,17 +97,30 @@ lvVector2 lvGLTexelCentre(const lvGLSurfaceGrid& grid, int i, int j) {
   return lvVector2(lvSatFromWide(x), lvSatFromWide(y));
 }
 
+lvTexturePlace lvGLTexturePlace(const lvRasterizer& r, const lvGLSurfaceGrid& grid) {
+  lvTexturePlace place;
+  place.stripMatrix = r.glMatrix;
+  place.originX = grid.x;
+  place.originY = grid.y;
+  place.cell = grid.cell;
+  return place;
+}
+
 lvGLSurfaceSampler::lvGLSurfaceSampler(lvGLDraw& draw)
     : pipe(draw.pipe),
       savedPaint(draw.pipe->GetSurfaceToPaintMatrix()),
       savedImage(draw.pipe->GetSurfaceToImageMatrix()),
       surfaceToStrip(draw.rasterizer->glMatrix),
+      surfaceToImage(savedImage),
       valid(true),
       swapped(false) {
   if (IsIdentity(surfaceToStrip))
     return;
   valid = surfaceToStrip.Invert();
-  if (!valid || !surfaceToStrip.IsAffine())
+  if (!valid)
+    return;
+  surfaceToImage = savedImage * surfaceToStrip;
+  if (!surfaceToStrip.IsAffine())
     return;
   pipe->SetSurfaceToPaintMatrix(savedPaint * surfaceToStrip);
   pipe->SetSurfaceToImageMatrix(savedImage * surfaceToStrip);
@@ -130,6 +145,19 @@ bool lvGLSurfaceSampler::PipePoint(const lvVector2& surfacePoint, lvVector2* out
     return false;
   *out = lvVector2(p.x / p.z, p.y / p.z);
   return true;
+}
+
+lvColor lvGLSurfaceSampler::SampleImage(lvImage* image, const lvVector2& surfacePoint) const {
+  const lvNumber zero = lvNumber::Zero;
+  const int flags = image->GetFormat().flags;
+  const lvVector3 p =
+      surfaceToImage.Transform(lvVector3(surfacePoint.x, surfacePoint.y, lvNumber::One));
+  if (p.z <= zero)
+    return lvColor(zero, zero, zero, zero, flags | LV_COLOR_PREMULTIPLIED);
+  lvColor c;
+  lvImage::Sample(image, c, surfacePoint.x, surfacePoint.y, surfaceToImage, pipe->GetImageQuality(),
+                  VG_TILE_PAD, lvColor(zero, zero, zero, zero, flags));
+  return c;
 }
 
 void lvGLDrawOverSurface(lvGLDraw& draw, const lvGLSurfaceGrid& grid) {

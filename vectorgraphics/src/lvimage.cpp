@@ -260,17 +260,8 @@ const lvImage* lvImage::GetMipLevel(int level) const {
   return mips[level - 1];
 }
 
-void lvImage::PixelsChanged() {
-  mipmapsValid = 0;
-  ++storageRoot->storageGeneration;
-}
-
 // ---------------------------------------------------------------------------
 // Pixel addressing.
-
-uint8_t* lvImage::RowAddress(int y) const {
-  return data + static_cast<ptrdiff_t>(y + offsetY) * stride;
-}
 
 uint32_t lvImage::ReadBits(int x, int y) const {
   const uint8_t* row = RowAddress(y);

@@ -32,8 +32,9 @@
 #include "lvnumber.h"
 #include "lvpixelformat.h"
 #include "lvrect.h"
+#include "lvtextureplace.h"
+#include "lvvecmat.h"
 
-class lvMatrix3;
 class lvPixelConverter;
 struct VGEGLSurface;
 
@@ -57,7 +58,8 @@ struct lvImageTextureKey {
         branch(0),
         width(0),
         height(0),
-        targetFlags(0) {}
+        targetFlags(0),
+        layout(0) {}
   int quality;
   int blendMode;
   bool colorTransform;
@@ -65,6 +67,10 @@ struct lvImageTextureKey {
   int branch;         // the draw branch that built it (the GL renderer's numbering)
   int width, height;  // texture sides
   int targetFlags;    // colour flags of the texels
+  // Where the texels lie (the GL renderer's numbering): on the image's own
+  // texels, or on surface pixels, for which `place` says which ones.
+  int layout;
+  lvTexturePlace place;
 };
 
 // Clips a copy rectangle against a source and a destination of the given sizes.
@@ -156,7 +162,10 @@ class lvImage : public lvHeapObject {
                 : NULL;
   }
   // Marks every mip chain over this storage stale (the pixels changed).
-  void PixelsChanged();
+  void PixelsChanged() {
+    mipmapsValid = 0;
+    ++storageRoot->storageGeneration;
+  }
   // Counts the changes of the pixels of this storage (any image over it):
   // equal counts mean no pixel was written in between.
   uint64_t GetStorageGeneration() const { return storageRoot->storageGeneration; }
@@ -260,7 +269,7 @@ class lvImage : public lvHeapObject {
   lvImage(const lvPixelFormat& format, int width, int height, int stride, uint8_t* borrowed);
   void InitCommon();
   bool AllocateStorage();
-  uint8_t* RowAddress(int y) const;
+  uint8_t* RowAddress(int y) const { return data + static_cast<ptrdiff_t>(y + offsetY) * stride; }
   uint32_t ReadBits(int x, int y) const;
   void WriteBits(int x, int y, uint32_t bits);
   // The order of a copy within one storage that reads every source pixel

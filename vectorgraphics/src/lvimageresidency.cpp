@@ -349,7 +349,8 @@ bool lvImage::IsTextureCacheValid(const lvImageTextureKey& key) const {
   if (!texValid || parent != NULL || !ownsStorage || hasChildren)
     return false;
   if (key.quality != texKey.quality || key.branch != texKey.branch || key.width != texKey.width ||
-      key.height != texKey.height || key.targetFlags != texKey.targetFlags)
+      key.height != texKey.height || key.targetFlags != texKey.targetFlags ||
+      key.layout != texKey.layout || key.place != texKey.place)
     return false;
   // Beyond the target flags only the destination-in blend changes what the
   // texture holds.

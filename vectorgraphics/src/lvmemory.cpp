@@ -4,8 +4,24 @@
 #include <string.h>
 #include <wincore/runtime.h>
 
+namespace {
+
+thread_local unsigned long failedAllocations = 0;
+
+void* Counted(void* block) {
+  if (!block)
+    ++failedAllocations;
+  return block;
+}
+
+}  // namespace
+
+unsigned long lvAllocationFailures() {
+  return failedAllocations;
+}
+
 void* lvMemAlloc(size_t bytes) {
-  return wcMalloc(bytes);
+  return Counted(wcMalloc(bytes));
 }
 
 void lvMemFree(void* block) {
@@ -13,7 +29,7 @@ void lvMemFree(void* block) {
 }
 
 void* lvMemRealloc(void* block, size_t bytes) {
-  return wcRealloc(block, bytes);
+  return Counted(wcRealloc(block, bytes));
 }
 
 // Zero-length copies may come with NULL pointers, which the C routines do not allow.

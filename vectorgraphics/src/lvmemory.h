@@ -32,6 +32,10 @@ void* lvMemRealloc(void* block, size_t bytes);
 void lvMemCopy(void* destination, const void* source, size_t bytes);
 void lvMemMove(void* destination, const void* source, size_t bytes);
 void lvMemSet(void* destination, int value, size_t bytes);
+// How many allocations of this thread have failed so far. Work that builds
+// something in many steps, each able to fall back or give up, compares it
+// before and after to learn whether memory ran out on the way.
+unsigned long lvAllocationFailures();
 
 // Outer layer: storage of lvArray2.
 void* lvMalloc(size_t bytes);

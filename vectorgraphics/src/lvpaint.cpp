@@ -42,14 +42,6 @@ bool lvStopsEqual(const lvArray2<lvGradientStop>& a, const lvArray2<lvGradientSt
   return true;
 }
 
-bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b) {
-  for (int k = 0; k < 9; ++k) {
-    if (a.At(k) != b.At(k))
-      return false;
-  }
-  return true;
-}
-
 lvPaint::lvPaint()
     : rawColor(),
       rawLinear(),
@@ -160,8 +152,7 @@ bool SameLayout(const lvPaintTextureKey& a, const lvPaintTextureKey& b) {
   // A ramp's texels are positions along the gradient only.
   if (a.branch == LV_PAINT_TEXTURE_RAMP)
     return true;
-  return a.originX == b.originX && a.originY == b.originY && a.cell == b.cell &&
-         a.patternStamp == b.patternStamp && lvMatricesEqual(a.stripMatrix, b.stripMatrix);
+  return a.place == b.place && a.patternStamp == b.patternStamp;
 }
 
 }  // namespace

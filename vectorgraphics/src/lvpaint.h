@@ -22,6 +22,7 @@
 #include "lvcolor.h"
 #include "lvmemory.h"
 #include "lvnumber.h"
+#include "lvtextureplace.h"
 #include "lvvecmat.h"
 
 class lvImage;
@@ -48,8 +49,6 @@ struct lvGradientStop {
 
 // Same size and no stop differs.
 bool lvStopsEqual(const lvArray2<lvGradientStop>& a, const lvArray2<lvGradientStop>& b);
-// All nine elements equal.
-bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b);
 
 // The two forms of a paint texture.
 enum lvPaintTextureBranch { LV_PAINT_TEXTURE_RAMP = 1, LV_PAINT_TEXTURE_AREA = 2 };
@@ -65,9 +64,6 @@ struct lvPaintTextureKey {
         colorTransform(NULL),
         branch(LV_PAINT_TEXTURE_RAMP),
         targetFlags(0),
-        originX(0),
-        originY(0),
-        cell(1),
         rows(1),
         patternStamp(0) {}
   lvColor tileColor;
@@ -76,12 +72,10 @@ struct lvPaintTextureKey {
   uint8_t modulate;
   uint8_t colorTransformEnabled;
   const lvNumber* colorTransform;
-  int branch;             // lvPaintTextureBranch
-  int targetFlags;        // colour flags of the texels
-  lvMatrix3 stripMatrix;  // strip to surface (area textures)
-  int originX, originY;   // surface pixel of texel (0, 0)'s corner (area textures)
-  int cell;               // surface pixels per texel (area textures)
-  int rows;               // texels down
+  int branch;            // lvPaintTextureBranch
+  int targetFlags;       // colour flags of the texels
+  lvTexturePlace place;  // area textures only
+  int rows;              // texels down
   // The pattern image's pixel generation (area textures of pattern paints):
   // the image may change while the paint is not in use.
   uint64_t patternStamp;

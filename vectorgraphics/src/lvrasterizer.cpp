@@ -35,6 +35,7 @@ lvRasterizer::lvRasterizer()
       edgeBoxWidth(-1),
       edgeBoxHeight(-1),
       outOfMemory(false),
+      rowListLost(false),
       maskWeightsReady(false) {
   scissorBounds[0] = scissorBounds[1] = 0;
   scissorBounds[2] = scissorBounds[3] = -1;

@@ -225,6 +225,7 @@ class lvRasterizer {
   int edgeBoxHeight;
   int64_t scissorBounds[4];  // x0, y0, x1, y1 of the scissor rectangles with area
   bool outOfMemory;          // an edge or a strip point was lost (TakeOutOfMemory)
+  mutable bool rowListLost;  // a row of the sweep lost an edge or a scissor edge
 
  private:
   void UpdateEdgeBox();
@@ -253,6 +254,7 @@ class lvRasterizer {
     int64_t bandStep, bandStepRem;      // kOne * dx = bandStep * dy + bandStepRem
     int64_t centre, centreRem;          // ceil(Nc / D) and centre * D - Nc, in [0, D)
     int64_t centreStep, centreStepRem;  // kOne * dx = centreStep * D + centreStepRem
+    int64_t leastWhole, mostWhole;      // the least and most whole part of the shifts
   };
   struct SampleSweepScratch {
     bool Reserve(int edgeCount, int64_t rowWidth, int samplesPerPixel);

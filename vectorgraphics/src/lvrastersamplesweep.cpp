@@ -263,10 +263,14 @@ void lvRasterizer::StartWalker(EdgeWalker& w, lvRasterSampleShift* shifts, int e
   const Quotient centre = byD.Of(kOne, dx);
   w.centreStep = centre.q;
   w.centreStepRem = centre.r;
+  w.leastWhole = INT64_MAX;
+  w.mostWhole = INT64_MIN;
   for (int i = 0; i < sampleCount; ++i) {
     const Quotient c = byD.Of(samples[i].y.Raw(), dx, -samples[i].x.RawWide(), dy);
     shifts[i].whole = c.q;
     shifts[i].part = c.r;
+    w.leastWhole = c.q < w.leastWhole ? c.q : w.leastWhole;
+    w.mostWhole = c.q > w.mostWhole ? c.q : w.mostWhole;
   }
   PlaceWalker(w, y);
 }
@@ -424,17 +428,28 @@ struct EdgeCrossings {
   int64_t centre;
   int64_t centreRem;
   const lvRasterSampleShift* shifts;
+  int64_t leastWhole;  // of the shifts
+  int64_t mostWhole;
   int64_t low;  // samples with low <= y offset < high are in the edge's y range
   int64_t high;
+  int64_t Unheld(int i) const {
+    return centre + shifts[i].whole + (shifts[i].part > centreRem ? 1 : 0);
+  }
   int64_t At(int i, int64_t x0, int64_t x1) const {
-    const int64_t px = centre + shifts[i].whole + (shifts[i].part > centreRem ? 1 : 0);
+    const int64_t px = Unheld(i);
     return px < x0 ? x0 : (px > x1 ? x1 : px);
   }
   template <class Visit>
   void ForEach(const int32_t* sampleY, int sampleCount, int64_t radius, int64_t x0, int64_t x1,
                Visit&& at) const {
     if (low <= -radius && high > radius) {
-      // Every sample lies within the radius of the row centre.
+      // Every sample lies within the radius of the row centre. Most edges
+      // cross every sample inside [x0, x1], with nothing to hold.
+      if (centre + leastWhole >= x0 && centre + mostWhole + 1 <= x1) {
+        for (int i = 0; i < sampleCount; ++i)
+          at(Unheld(i) - x0, i);
+        return;
+      }
       for (int i = 0; i < sampleCount; ++i)
         at(At(i, x0, x1) - x0, i);
       return;
@@ -476,7 +491,11 @@ void lvRasterizer::SampleMasks(int y, int64_t x0, int64_t x1, int count,
   auto crossingsOf = [&](int k) {
     const int walker = candidates[k];
     const EdgeWalker& w = walkers[walker];
-    return EdgeCrossings{w.centre, w.centreRem, shifts + walker * sampleCount,
+    return EdgeCrossings{w.centre,
+                         w.centreRem,
+                         shifts + walker * sampleCount,
+                         w.leastWhole,
+                         w.mostWhole,
                          active[k].p0.y.RawWide() - sampleRow,
                          active[k].p1.y.RawWide() - sampleRow};
   };

@@ -19,6 +19,16 @@ using lvraster::SpanEnd;
 
 namespace {
 
+// A row's list is emptied and refilled for every row; an element it cannot
+// take leaves that row incomplete, which the sweep reports as lost memory.
+template <class T>
+void AppendToRow(lvArray2<T>& row, const T& element, bool* lost) {
+  const int before = row.Size();
+  row.Append(element);
+  if (row.Size() == before)
+    *lost = true;
+}
+
 inline uint64_t Magnitude(int64_t v) {
   return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
@@ -74,7 +84,7 @@ bool lvRasterizer::CollectRowScissor(int y, lvArray2<lvScissorEdge>& rowScissor)
   for (int i = 0; i < scissorEdges.Size(); ++i) {
     const lvScissorEdge& e = scissorEdges[i];
     if (e.minY <= y && y < e.maxY)
-      rowScissor.Append(e);
+      AppendToRow(rowScissor, e, &rowListLost);
   }
   if (rowScissor.Size() == 0)
     return false;
@@ -102,7 +112,7 @@ void lvRasterizer::CollectActiveEdges(int y, lvArray2<lvRasterActiveEdge>& activ
     const int64_t xBottom = EdgeXAt(a, bandBottom);
     a.minX = xTop < xBottom ? xTop : xBottom;
     a.maxX = xTop < xBottom ? xBottom : xTop;
-    active.Append(a);
+    AppendToRow(active, a, &rowListLost);
   }
   active.Sort(lvCompareActiveEdges);
 }
@@ -200,14 +210,17 @@ void lvRasterizer::CoverSpans(lvRasterSpanSink& sink) {
     dirtyMaxY = static_cast<int>(y1);
 
   lvArray2<lvScissorEdge> rowScissor;
+  rowListLost = false;
   if (CanSweepBySamples() && !maskWeightsReady) {
     FillWeightTables();
     maskWeightsReady = true;
   }
   if (CanSweepBySamples() &&
       SweepBySamples(static_cast<int>(y0), static_cast<int>(y1), static_cast<int>(x0),
-                     static_cast<int>(x1), rowScissor, sink))
+                     static_cast<int>(x1), rowScissor, sink)) {
+    outOfMemory = outOfMemory || rowListLost;
     return;
+  }
   // Without the sample sweep's memory, or where it does not apply: every
   // sample evaluated at each pixel visited.
   lvArray2<lvRasterActiveEdge> active;
@@ -219,6 +232,7 @@ void lvRasterizer::CoverSpans(lvRasterSpanSink& sink) {
       continue;
     SweepRow(y, static_cast<int>(x0), static_cast<int>(x1), active, rowScissor, sink);
   }
+  outOfMemory = outOfMemory || rowListLost;
 }
 
 namespace {

@@ -196,9 +196,10 @@ void lvTessellator::EndContour() {
   contour.Swap(points);
   if (count > 0)
     points.SetCapacity(count + 2);
-  for (int i = 0; i < contour.Size(); ++i) {
-    contour[i].contour = contourCounter;
-    contour[i].orientation = orientation;
+  lvTessVertex* v = contour.Data();
+  for (int i = 0, n = contour.Size(); i < n; ++i) {
+    v[i].contour = contourCounter;
+    v[i].orientation = orientation;
   }
   // A contour that runs twice around the same points covers nothing under
   // even-odd: both laps go. Under non-zero the laps count (winding 2), and
@@ -408,13 +409,23 @@ void lvTessellator::RemoveRepeatedPoints() {
   }
 }
 
-bool lvTessellator::SnapPoints(lvNumber step) {
-  points = savedPoints;
-  if (points.Size() != savedPoints.Size())
-    return false;
-  for (int i = 0; i < points.Size(); ++i) {
-    points[i].x = lvTessSnap(points[i].x, step);
-    points[i].y = lvTessSnap(points[i].y, step);
+// Snaps the saved points into `points`; on the first attempt `points` still
+// holds them unchanged and is snapped where it is.
+bool lvTessellator::SnapPoints(lvNumber step, bool firstAttempt) {
+  if (!firstAttempt) {
+    points = savedPoints;
+    if (points.Size() != savedPoints.Size())
+      return false;
+  }
+  const int32_t stepRaw = step.Raw();
+  // Coordinates already on a power-of-two grid stay put (see lvTessSnap).
+  const int32_t offGrid = stepRaw > 0 && (stepRaw & (stepRaw - 1)) == 0 ? stepRaw - 1 : -1;
+  lvTessVertex* v = points.Data();
+  for (int i = 0, n = points.Size(); i < n; ++i) {
+    if ((v[i].x.Raw() & offGrid) != 0)
+      v[i].x = lvTessSnap(v[i].x, step);
+    if ((v[i].y.Raw() & offGrid) != 0)
+      v[i].y = lvTessSnap(v[i].y, step);
   }
   return true;
 }
@@ -476,11 +487,11 @@ void lvTessellator::TessellateGroup() {
   savedPoints = points;
   if (savedPoints.Size() != points.Size())
     outOfMemory = true;
-  for (;;) {
+  for (bool firstAttempt = savedPoints.Size() == points.Size();; firstAttempt = false) {
     lvNumber step = savedPoints.Size() > kLargeGroupPoints ? largeStep : smallStep;
     found.Clear();
     bool swept = false;
-    if (!SnapPoints(step)) {
+    if (!SnapPoints(step, firstAttempt)) {
       outOfMemory = true;
       break;
     }

@@ -73,7 +73,7 @@ class lvTessellator : public lvHeapObject {
   static lvTessBox BoxOf(const lvTessVertexList& contour);
   void TessellateGrouped();
   void RemoveRepeatedPoints();
-  bool SnapPoints(lvNumber step);
+  bool SnapPoints(lvNumber step, bool firstAttempt);
   bool Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>& found, bool* swept);
 
   lvNumber largeStep;

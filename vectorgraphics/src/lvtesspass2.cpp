@@ -101,6 +101,11 @@ int lvSweepStatus::NewRegion(int vertex) {
 bool lvSweepStatus::Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   if (Orient(a, b, c) == 0)
     return true;  // covers nothing
+  return EmitTurn(a, b, c);
+}
+
+// Emit for a corner already known to turn (not flat).
+bool lvSweepStatus::EmitTurn(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c) {
   lvTriangle t;
   t.v0 = lvVector2(lvNumber::FromRaw(a.x), lvNumber::FromRaw(a.y));
   t.v1 = lvVector2(lvNumber::FromRaw(b.x), lvNumber::FromRaw(b.y));
@@ -123,7 +128,7 @@ bool lvSweepStatus::AddLower(int region, const lvSweepPoint& point) {
     int s2 = s >= 0 ? vertices[s].prev : -1;
     if (s2 < 0 || Orient(vertices[s2].point, vertices[s].point, point) <= 0)
       return true;
-    if (!Emit(vertices[s2].point, vertices[s].point, point))
+    if (!EmitTurn(vertices[s2].point, vertices[s].point, point))
       return false;
     vertices[s2].next = v;
     vertices[v].prev = s2;
@@ -145,7 +150,7 @@ bool lvSweepStatus::AddUpper(int region, const lvSweepPoint& point) {
     int s2 = s >= 0 ? vertices[s].next : -1;
     if (s2 < 0 || Orient(point, vertices[s].point, vertices[s2].point) <= 0)
       return true;
-    if (!Emit(point, vertices[s].point, vertices[s2].point))
+    if (!EmitTurn(point, vertices[s].point, vertices[s2].point))
       return false;
     vertices[s2].prev = v;
     vertices[v].next = s2;
@@ -201,7 +206,7 @@ int lvSweepStatus::Split(int region, const lvSweepPoint& point) {
     int s2 = s >= 0 ? vertices[s].prev : -1;
     if (s2 < 0 || Orient(vertices[s2].point, vertices[s].point, point) <= 0)
       break;
-    if (!Emit(vertices[s2].point, vertices[s].point, point))
+    if (!EmitTurn(vertices[s2].point, vertices[s].point, point))
       return -1;
     vertices[s2].next = t;
     vertices[t].prev = s2;
@@ -211,7 +216,7 @@ int lvSweepStatus::Split(int region, const lvSweepPoint& point) {
     int s2 = s >= 0 ? vertices[s].next : -1;
     if (s2 < 0 || Orient(point, vertices[s].point, vertices[s2].point) <= 0)
       break;
-    if (!Emit(point, vertices[s].point, vertices[s2].point))
+    if (!EmitTurn(point, vertices[s].point, vertices[s2].point))
       return -1;
     vertices[s2].prev = w;
     vertices[w].next = s2;
@@ -357,14 +362,14 @@ int lvSweepStatus::LocateLinear(const lvSweepPoint& point, int* lastBoundary) co
 // event: events in a row are often close on the line.
 int lvSweepStatus::LocateFromHint(const lvSweepPoint& point) const {
   int above = hint;
-  if (above != kHead && Side(above, point) >= 0) {
+  if (above != kHead && !Below(above, point)) {
     // The point is on or above the hint: walk up.
     do {
       above = edges[above].prev;
-    } while (above != kHead && Side(above, point) >= 0);
+    } while (above != kHead && !Below(above, point));
     return above;
   }
-  for (int e = edges[above].next; e != kTail && Side(e, point) < 0; e = edges[e].next)
+  for (int e = edges[above].next; e != kTail && Below(e, point); e = edges[e].next)
     above = e;
   return above;
 }
@@ -374,7 +379,7 @@ int lvSweepStatus::LocateFromHint(const lvSweepPoint& point) const {
 int lvSweepStatus::Locate(const lvSweepPoint& point) const {
   int above = kHead;
   for (int n = order.Root(); n >= 0;) {
-    if (Side(n, point) < 0) {
+    if (Below(n, point)) {
       above = n;
       n = order.Right(n);
     } else {
@@ -436,7 +441,7 @@ bool lvSweepStatus::HandleEvent(const lvSweepEvent& event, lvEdgeEndList& ends, 
   hint = above;
   int e = edges[above].next;
   touching.Clear();
-  while (e != kTail && Side(e, p) == 0) {
+  while (e != kTail && (edges[e].q == p || Side(e, p) == 0)) {
     if (!AppendChecked(touching, e))
       return false;
     e = edges[e].next;

@@ -64,6 +64,11 @@ class lvSweepStatus : public lvHeapObject {
     const lvActiveEdge& e = edges[edge];
     return lvOrient(e.p.x, e.p.y, e.q.x, e.q.y, point.x, point.y);
   }
+  // Side(edge, point) < 0: the point lies below the edge. An edge ending at
+  // the point has it on its line, without the test.
+  bool Below(int edge, const lvSweepPoint& point) const {
+    return edges[edge].q != point && Side(edge, point) < 0;
+  }
   int LocateLinear(const lvSweepPoint& point, int* lastBoundary) const;
   int LocateFromHint(const lvSweepPoint& point) const;
   int Locate(const lvSweepPoint& point) const;
@@ -78,6 +83,7 @@ class lvSweepStatus : public lvHeapObject {
   bool SortStarts(const lvSweepPoint& point);
   bool InsertStarts(const lvSweepPoint& point, int above, lvEdgeEndList& ends, lvEventQueue* queue);
   bool Emit(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
+  bool EmitTurn(const lvSweepPoint& a, const lvSweepPoint& b, const lvSweepPoint& c);
   bool AddLower(int region, const lvSweepPoint& point);
   bool AddUpper(int region, const lvSweepPoint& point);
   bool Close(int region, const lvSweepPoint& point);

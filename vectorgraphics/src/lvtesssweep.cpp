@@ -86,11 +86,15 @@ lvEventQueue::lvEventQueue()
       pointCount(0),
       cursor(-1),
       groupStart(0),
-      groupEnd(0) {
+      groupEnd(0),
+      peeked(false),
+      peekFound(false) {
+  peekPoint.x = peekPoint.y = 0;
   entries.Resize(kQueueStartSlots);
 }
 
 bool lvEventQueue::Push(const lvSweepPoint& point, int value, int edges, lvEdgeEndList& ends) {
+  peeked = false;
   if (points && PushSlot(point, edges, ends))
     return true;
   lvSweepEvent fresh;
@@ -107,6 +111,7 @@ bool lvEventQueue::UsePoints(const lvSweepPoint* sorted, int n) {
     return false;
   points = sorted;
   pointCount = n;
+  peeked = false;
   // The first group of equal x, visited from its end.
   groupStart = 0;
   groupEnd = 0;
@@ -128,6 +133,7 @@ bool lvEventQueue::PushSlot(const lvSweepPoint& point, int edges, lvEdgeEndList&
 }
 
 bool lvEventQueue::PushAt(int place, int edges, lvEdgeEndList& ends) {
+  peeked = false;
   if (cursor >= 0 && !lvEventPrecedes(points[place], points[cursor]))
     return ChainIntoSlot(place, edges, ends);
   return Push(points[place], 0, edges, ends);
@@ -223,7 +229,14 @@ struct EventOrder {
 
 }  // namespace
 
+// The earliest event's point; kept until the queue changes, since every pop
+// looks at the next event twice (to take it, and to see whether the one
+// after shares its point).
 bool lvEventQueue::Next(lvSweepPoint* point) {
+  if (peeked) {
+    *point = peekPoint;
+    return peekFound;
+  }
   SkipEmptySlots();
   bool found = false;
   if (cursor >= 0) {
@@ -238,6 +251,10 @@ bool lvEventQueue::Next(lvSweepPoint* point) {
     *point = entries[1].point;
     found = true;
   }
+  peeked = true;
+  peekFound = found;
+  if (found)
+    peekPoint = *point;
   return found;
 }
 
@@ -245,6 +262,7 @@ bool lvEventQueue::Take(lvSweepEvent* event) {
   lvSweepPoint next;
   if (!Next(&next))
     return false;
+  peeked = false;
   // Ties go to the slots, then the sorted events, then the heap.
   if (cursor >= 0 && points[cursor] == next) {
     event->point = next;
@@ -267,6 +285,7 @@ bool lvEventQueue::Take(lvSweepEvent* event) {
 bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
   if (!popping) {
     popping = true;
+    peeked = false;
     std::sort(first.Data(), first.Data() + first.Size(), EventOrder());
   }
   if (!Take(event))
@@ -299,6 +318,7 @@ void lvEventQueue::Reset() {
   pointCount = 0;
   slots.Release(kKeptElements);
   cursor = -1;
+  peeked = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -213,6 +213,10 @@ class lvEventQueue : public lvHeapObject {
   int cursor;
   int groupStart;
   int groupEnd;
+  // What Next found last, while nothing has been pushed or taken since.
+  bool peeked;
+  bool peekFound;
+  lvSweepPoint peekPoint;
 };
 
 // A straight piece of the snapped arrangement, start before end in sweep order.

@@ -76,6 +76,13 @@ int lvProductDifferenceSignExact(int64_t a, int64_t b, int64_t c, int64_t d);
 // values has their difference's sign, so small factors (collinear points
 // among them) never need the exact route.
 inline int lvProductDifferenceSign(int64_t a, int64_t b, int64_t c, int64_t d) {
+#if defined(__SIZEOF_INT128__)
+  // Where the compiler has 128-bit integers, two multiplications settle
+  // every call exactly, faster than the double-precision filter.
+  __extension__ typedef __int128 Wide;
+  const Wide det = static_cast<Wide>(a) * b - static_cast<Wide>(c) * d;
+  return (det > 0) - (det < 0);
+#else
   double left = static_cast<double>(a) * static_cast<double>(b);
   double right = static_cast<double>(c) * static_cast<double>(d);
   double det = left - right;
@@ -87,6 +94,7 @@ inline int lvProductDifferenceSign(int64_t a, int64_t b, int64_t c, int64_t d) {
   if (det < -bound * 8.9e-16)
     return -1;
   return lvProductDifferenceSignExact(a, b, c, d);
+#endif
 }
 
 // Sign of the z component of (b - a) x (c - a): +1 when c lies to the left

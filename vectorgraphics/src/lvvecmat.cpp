@@ -245,6 +245,14 @@ lvVector3 lvMatrix3::Transform(const lvVector3& v) const {
   return out;
 }
 
+bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b) {
+  for (int k = 0; k < 9; ++k) {
+    if (a.At(k) != b.At(k))
+      return false;
+  }
+  return true;
+}
+
 bool lvMatrix3::IsAffine() const {
   return rows_[2].x == lvNumber::Zero && rows_[2].y == lvNumber::Zero &&
          rows_[2].z == lvNumber::One;

@@ -135,6 +135,9 @@ class lvMatrix3 {
   lvVector3 rows_[3];
 };
 
+// All nine elements equal.
+bool lvMatricesEqual(const lvMatrix3& a, const lvMatrix3& b);
+
 // Affine point and vector transforms (the matrix must be affine).
 lvVector2 lvTransformPoint(const lvMatrix3& m, const lvVector2& p);
 lvVector2 lvTransformVector(const lvMatrix3& m, const lvVector2& v);

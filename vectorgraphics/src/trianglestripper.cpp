@@ -5,6 +5,9 @@
 namespace {
 
 const int kIndexStartSlots = 64;
+// A reset starts the index at the size the last strips grew it to, up to
+// this, so that similar paths in a row do not grow it afresh every time.
+const int kIndexRestartSlots = 1024;
 // Storage kept by Reset; beyond this it is given back.
 const int kKeptElements = 4096;
 
@@ -34,9 +37,11 @@ void TriangleStripper::Reset() {
   pool.Release(kKeptElements);
   if (!strips.Append(empty))
     outOfMemory = true;
-  // A small table to start with (the storage of a larger one is kept).
+  int slots = index.Size() < kIndexStartSlots ? kIndexStartSlots : index.Size();
+  if (slots > kIndexRestartSlots)
+    slots = kIndexRestartSlots;
   index.Release(kKeptElements);
-  if (!ClearIndex(kIndexStartSlots))
+  if (!ClearIndex(slots))
     indexValid = false;
 }
 
@@ -320,18 +325,24 @@ void TriangleStripper::AddTriangle(const lvTriangle& t) {
 }
 
 void TriangleStripper::BuildStrip(lvArray2<lvVector2>& output) {
-  output.Clear();
-  if (outOfMemory || strips.Size() == 0 || strips[0].size < 3)
+  if (outOfMemory || strips.Size() == 0 || strips[0].size < 3) {
+    output.Clear();
     return;
-  // Room for every vertex and the longest joins, filled in place.
+  }
+  // Room for every vertex and the longest joins, filled in place (in the
+  // output's storage when it has room, as after a strip of similar size).
   int64_t room = 0;
   for (int s = 0; s < strips.Size(); ++s)
     room += strips[s].size + 4;
-  if (room > INT32_MAX / 2)
+  if (room > INT32_MAX / 2) {
+    output.Clear();
     return;
+  }
   output.resize(static_cast<int>(room));
-  if (output.Size() != room)
+  if (output.Size() != room) {
+    output.Clear();
     return;
+  }
   lvVector2* out = output.Data();
   int n = 0;
   for (int v = strips[0].first; v >= 0; v = pool[v].next)
