@@ -57,6 +57,10 @@ uint32_t CurrentGlGeneration() {
   return g_adapter ? g_adapter->GlGeneration() : 0;
 }
 
+uint32_t CurrentGlContextGeneration() {
+  return g_adapter ? g_adapter->ContextGeneration() : 0;
+}
+
 Adapter::Adapter() {
   g_adapter = this;
 }

@@ -57,13 +57,18 @@ class Adapter {
   EGLConfig Config() const { return config_; }
   EGLContext Context() const { return context_; }
   EGLSurface WindowSurface() const { return window_; }
-  // A new context starts a new generation of GL object names (GlName).
-  void SetContext(EGLContext context) {
+  // Starts using `context`. One made sharing the objects of the context it replaces keeps
+  // their names alive; any other starts a new generation of GL object names (GlName).
+  void SetContext(EGLContext context, bool sharesObjects) {
     context_ = context;
-    if (context != EGL_NO_CONTEXT)
+    if (context == EGL_NO_CONTEXT)
+      return;
+    ++contextGeneration_;
+    if (!sharesObjects)
       ++glGeneration_;
   }
   uint32_t GlGeneration() const { return glGeneration_; }
+  uint32_t ContextGeneration() const { return contextGeneration_; }
   // The window surface and the back buffer whose address is its native window.
   void SetWindowSurface(EGLSurface window, const RenderSurface* nativeWindow) {
     window_ = window;
@@ -102,6 +107,7 @@ class Adapter {
   EGLSurface window_ = EGL_NO_SURFACE;
   const RenderSurface* windowOwner_ = nullptr;
   uint32_t glGeneration_ = 0;
+  uint32_t contextGeneration_ = 0;
 };
 
 // The adapter the driver-table entries use; NULL once its resources are released.

@@ -4,11 +4,39 @@
 
 #include "adapter.h"
 #include "sharedheap.h"
+#include "texture.h"
 #include "vertexbuffer.h"
 
 namespace polydriver {
 
+namespace {
+
+DeviceContext* g_firstLiveContext = nullptr;
+
+// The context that is about to go lets go of the objects it has bound, which live on in
+// the context that replaces it: the platform would keep an object alive for as long as a
+// destroyed context holds it bound, past its deletion. The white images of its own
+// texture 0 go too: the platform does not free them with a context whose objects live on.
+void ReleaseBindings() {
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+}  // namespace
+
 DeviceContext::DeviceContext() {
+  nextLive_ = g_firstLiveContext;
+  if (nextLive_)
+    nextLive_->previousLive_ = this;
+  g_firstLiveContext = this;
   // The screen projection maps pretransformed x and y once its scale and
   // sign are filled in; depth goes from [0, 1] to [-1, 1].
   screenProjection_[10] = 2.0f;
@@ -30,6 +58,9 @@ DeviceContext::DeviceContext() {
 }
 
 DeviceContext::~DeviceContext() {
+  (previousLive_ ? previousLive_->nextLive_ : g_firstLiveContext) = nextLive_;
+  if (nextLive_)
+    nextLive_->previousLive_ = previousLive_;
   LinkBackBuffer(nullptr);
   TheSharedHeap().Free(presentRects_);
   framebuffer_.Delete(glDeleteFramebuffersOES);
@@ -53,23 +84,36 @@ HRESULT DeviceContext::BindBackBuffer(RenderSurface* surface) {
   Adapter* adapter = adapter_;
   if (!adapter || !surface)
     return E_FAIL;
+  // The pixels a held lock hands out go with the EGL context that is about to be
+  // replaced, while the runtime may still write them: no new context until each is back.
+  if (RenderSurface::LiveLocksHeld() != 0)
+    return RESULT_INVALID_CALL;
   // The framebuffer of an earlier back buffer goes while its context is still current.
   framebuffer_.Delete(glDeleteFramebuffersOES);
   EGLDisplay display = adapter->Display();
+  if (adapter->Context() != EGL_NO_CONTEXT && eglGetCurrentContext() == adapter->Context())
+    ReleaseBindings();
   // One EGL context and window surface for the process: a new back buffer replaces them.
   if (adapter->WindowSurface() != EGL_NO_SURFACE) {
     eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroySurface(display, adapter->WindowSurface());
     adapter->SetWindowSurface(EGL_NO_SURFACE, nullptr);
   }
-  if (adapter->Context() != EGL_NO_CONTEXT) {
-    eglDestroyContext(display, adapter->Context());
-    adapter->SetContext(EGL_NO_CONTEXT);
+  // The new context shares the objects of the one it replaces: the textures, buffers and
+  // renderbuffers of every resource, and the framebuffers of other device contexts, live
+  // on under their names. Only when it cannot share does it start without them.
+  const EGLContext previous = adapter->Context();
+  EGLContext context = eglCreateContext(display, adapter->Config(), previous, nullptr);
+  const bool shares = previous != EGL_NO_CONTEXT && context != EGL_NO_CONTEXT;
+  if (context == EGL_NO_CONTEXT && previous != EGL_NO_CONTEXT)
+    context = eglCreateContext(display, adapter->Config(), EGL_NO_CONTEXT, nullptr);
+  if (previous != EGL_NO_CONTEXT) {
+    eglDestroyContext(display, previous);
+    adapter->SetContext(EGL_NO_CONTEXT, false);
   }
-  EGLContext context = eglCreateContext(display, adapter->Config(), EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT)
     return E_FAIL;
-  adapter->SetContext(context);
+  adapter->SetContext(context, shares);
   EGLSurface window = eglCreateWindowSurface(
       display, adapter->Config(), reinterpret_cast<EGLNativeWindowType>(surface), nullptr);
   if (window == EGL_NO_SURFACE)
@@ -124,9 +168,70 @@ void DeviceContext::LinkBackBuffer(RenderSurface* surface) {
     surface->SetLinkedContext(this);
 }
 
-void DeviceContext::ForgetBackBuffer(const RenderSurface* surface) {
-  if (backBuffer_ == surface)
-    backBuffer_ = nullptr;
+void DeviceContext::UnbindEverywhere(const DriverResource* gone) {
+  for (DeviceContext* c = g_firstLiveContext; c; c = c->nextLive_)
+    c->Unbind(gone);
+}
+
+void DeviceContext::UnbindTextureEverywhere(const TextureChain* chain) {
+  for (DeviceContext* c = g_firstLiveContext; c; c = c->nextLive_)
+    c->UnbindTexture(chain);
+}
+
+// Each binding of the resource becomes what the runtime would get by setting none: a
+// context without a render target takes no clears or draws, one without a depth-stencil
+// surface no depth or stencil work, and one without a stream or index buffer draws
+// nothing from it.
+void DeviceContext::Unbind(const DriverResource* gone) {
+  if (!gone)
+    return;
+  if (renderTarget_ == gone) {
+    if (renderTarget_->RenderbufferName() != 0)
+      DetachFromFramebuffer(GL_COLOR_ATTACHMENT0_OES);
+    renderTarget_ = nullptr;
+  }
+  if (depthStencil_ == gone) {
+    if (depthStencil_->RenderbufferName() != 0)
+      DetachFromFramebuffer(GL_DEPTH_ATTACHMENT_OES);
+    depthStencil_ = nullptr;
+  }
+  if (streamBuffer_ == gone) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    streamBuffer_ = nullptr;
+  }
+  if (indexBuffer_ == gone) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indexBuffer_ = nullptr;
+  }
+  if (backBuffer_ == gone)
+    backBuffer_ = nullptr;  // the surface's link to this context goes with the surface
+}
+
+// A stage whose texture is gone is a stage that was never given one: its name is 0 and
+// its unit samples as the stage's operations then say.
+void DeviceContext::UnbindTexture(const TextureChain* chain) {
+  for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+    if (!chain || stageChain_[stage] != chain)
+      continue;
+    stageChain_[stage] = nullptr;
+    stageTexture_[stage] = 0;
+    const uint32_t active = activeStage_;
+    SelectStage(stage);
+    UpdateStageEnable(stages_[stage]);
+    SelectStage(active);
+  }
+}
+
+void DeviceContext::DetachFromFramebuffer(GLenum attachment) {
+  // GL lets go of a deleted renderbuffer or texture only in the framebuffer bound at the
+  // time; the context's own framebuffer may not be the one bound.
+  if (!framebuffer_.IsLive())
+    return;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_.Get());
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, attachment, GL_RENDERBUFFER_OES, 0);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(bound));
 }
 
 HRESULT DeviceContext::ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end) {

@@ -24,6 +24,7 @@ namespace polydriver {
 
 class VertexBuffer;
 class IndexBuffer;
+class TextureChain;
 
 // A rectangle of a present: left, top, right, bottom.
 struct PresentRect {
@@ -119,8 +120,13 @@ class DeviceContext : public DriverObject {
   virtual HRESULT Init(Adapter* adapter, PdWord firstWord, PdWord swapEffect, PdWord interval);
 
   HRESULT BindBackBuffer(RenderSurface* surface);
-  // A back buffer that is being freed stops being this context's.
-  void ForgetBackBuffer(const RenderSurface* surface);
+  // Called while a resource is being destroyed: no live context holds it any longer as
+  // its render target, depth-stencil surface, stream or index buffer or back buffer, so
+  // each of those bindings reads as none from then on (the runtime may destroy what a
+  // context still has bound).
+  static void UnbindEverywhere(const DriverResource* gone);
+  // Called while a texture chain is being freed: no stage of a live context samples it.
+  static void UnbindTextureEverywhere(const TextureChain* chain);
   HRESULT ProcessCommands(const uint8_t* buffer, uintptr_t start, uintptr_t end);
   HRESULT ValidateDevice(PdWord* passes) const;
 
@@ -167,6 +173,9 @@ class DeviceContext : public DriverObject {
   void ExecuteItem(uint32_t opcode, const ItemReader& item);
   void ExecuteLightItem(const ItemReader& item);
 
+  // Gives GL the arrays of this context's stream buffer, as its stages read them. Device
+  // contexts share GL's arrays: each draw gives its own again, since another context may
+  // have given others since, or destroyed the buffer they came from.
   void ApplyStageBindings();
   void SetColorOp(uint32_t stage, uint32_t op);
   void SetAlphaOp(uint32_t stage, uint32_t op);
@@ -190,6 +199,11 @@ class DeviceContext : public DriverObject {
   void PresentRects(const ItemReader& item, RenderSurface* source);
   // Makes the surface this context's back buffer (NULL: none), unlinking the previous one.
   void LinkBackBuffer(RenderSurface* surface);
+  void Unbind(const DriverResource* gone);
+  void UnbindTexture(const TextureChain* chain);
+  // Detaches what the context's framebuffer holds at the attachment point, so that it
+  // keeps no surface that is going.
+  void DetachFromFramebuffer(GLenum attachment);
 
   Adapter* adapter_ = nullptr;
   uint32_t inScene_ = 0;
@@ -238,10 +252,14 @@ class DeviceContext : public DriverObject {
   uint32_t presentCapacity_ = 0;
   TextureStageRecord stages_[kStageCount] = {};
   uint32_t stageTexture_[kStageCount] = {0, 0};
+  const TextureChain* stageChain_[kStageCount] = {nullptr, nullptr};  // whose texture each is
   float slopeScaledDepthBias_ = 0.0f;
   float depthBias_ = 0.0f;
   GlName framebuffer_;
   RenderSurface* backBuffer_ = nullptr;  // the last back buffer bound, linked to this context
+  // The list of live contexts, which destroyed resources are unbound from.
+  DeviceContext* previousLive_ = nullptr;
+  DeviceContext* nextLive_ = nullptr;
 };
 
 }  // namespace polydriver

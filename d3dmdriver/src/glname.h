@@ -1,7 +1,9 @@
-// GlName: the name of a GL object the driver made, with the EGL context it was made in.
-// The process has one EGL context at a time and binding a back buffer replaces it; the
-// objects of the replaced context die with it, and their names may be handed out again
-// in the new one. A name is therefore deleted only in the context that made it.
+// GlName: the name of a GL object the driver made, with the generation of objects it was
+// made in. The process has one EGL context at a time and binding a back buffer replaces
+// it with a context that shares the objects of the one it replaces, so names live on from
+// one context to the next. Only when no such context can be made do the objects die with
+// the replaced context, their names may be handed out again in the new one, and a new
+// generation begins: a name is deleted only in the generation that made it.
 //
 // Use: Make(glGenTextures) once; Get() for the GL calls; Delete(glDeleteTextures) when
 // the owner goes.
@@ -12,8 +14,11 @@
 
 namespace polydriver {
 
-// Counts the EGL contexts the adapter has made: the context current for the driver.
+// Counts the generations of GL objects: those of the context current for the driver.
 uint32_t CurrentGlGeneration();
+// Counts the EGL contexts the adapter has made: the context current for the driver
+// (what a context keeps of its own, such as the pixels a lock hands out, goes with it).
+uint32_t CurrentGlContextGeneration();
 
 class GlName {
  public:

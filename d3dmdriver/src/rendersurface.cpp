@@ -10,11 +10,20 @@
 
 namespace polydriver {
 
+namespace {
+
+uint32_t g_liveLocks = 0;
+
+}  // namespace
+
+uint32_t RenderSurface::LiveLocksHeld() {
+  return g_liveLocks;
+}
+
 RenderSurface::~RenderSurface() {
+  DeviceContext::UnbindEverywhere(this);
   if (Adapter* adapter = TheAdapter())
     adapter->ForgetSurface(this);
-  if (linkedContext_)
-    linkedContext_->ForgetBackBuffer(this);
   if (locked_ && renderbuffer_ != -1)
     ReleaseLivePixels();
   storage_.Delete(glDeleteRenderbuffersOES);
@@ -137,7 +146,7 @@ GLenum RenderSurface::PointerBuffer() const {
 }
 
 bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
-  lockGeneration_ = CurrentGlGeneration();
+  lockGeneration_ = CurrentGlContextGeneration();
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
   rcRenderBufferPointer live = {nullptr, 0};
   glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), &live);
@@ -159,7 +168,11 @@ bool RenderSurface::TakeLivePixels(uint32_t* width, uint32_t* height) {
 
 void RenderSurface::ReleaseLivePixels() {
   pixels_ = nullptr;
-  if (lockGeneration_ != CurrentGlGeneration())
+  if (holdsLiveLock_) {
+    holdsLiveLock_ = false;
+    --g_liveLocks;
+  }
+  if (lockGeneration_ != CurrentGlContextGeneration())
     return;  // the copy went with the context it was taken in
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer_);
   glGetRenderBufferPointerKVR(GL_RENDERBUFFER_OES, attachment_, PointerBuffer(), nullptr);
@@ -183,6 +196,8 @@ HRESULT RenderSurface::Lock(const LockArea& area, PdWord, LockResult* out) {
       ReleaseLivePixels();  // only what was handed out is given back
     return E_FAIL;
   }
+  holdsLiveLock_ = true;
+  ++g_liveLocks;
   return HandOutLock(area, out);
 }
 

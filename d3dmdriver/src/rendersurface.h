@@ -57,6 +57,9 @@ class RenderSurface : public DriverResource {
   }
   DeviceContext* LinkedContext() const { return linkedContext_; }
   void SetLinkedContext(DeviceContext* context) { linkedContext_ = context; }
+  // How many surfaces the runtime holds locked on the platform's copies of GL's pixels.
+  // Those copies belong to the EGL context: it cannot be replaced while any is held.
+  static uint32_t LiveLocksHeld();
 
  protected:
   // Whether the rectangle lies inside width x height pixels with ordered corners.
@@ -92,6 +95,7 @@ class RenderSurface : public DriverResource {
   void* shadow_ = nullptr;
   GlName storage_;               // the renderbuffer made on first attachment
   uint32_t lockGeneration_ = 0;  // the GL context the live pixels were taken in
+  bool holdsLiveLock_ = false;   // locked on the live pixels, counted in LiveLocksHeld
 };
 
 }  // namespace polydriver

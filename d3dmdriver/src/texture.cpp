@@ -4,6 +4,7 @@
 #include <wincore/runtime.h>
 
 #include "adapter.h"
+#include "devicecontext.h"
 #include "formatinfo.h"
 #include "sharedheap.h"
 
@@ -41,6 +42,7 @@ TextureChain::TextureChain(uint32_t levelCount) : levelCount_(levelCount) {
 }
 
 TextureChain::~TextureChain() {
+  DeviceContext::UnbindTextureEverywhere(this);
   texture_.Delete(glDeleteTextures);
 }
 
@@ -69,6 +71,8 @@ bool TextureChain::ReleaseLevel(uint32_t index, const TextureLevel* level) {
 }
 
 TextureLevel::~TextureLevel() {
+  // Unbound while it is still whole (the surface's own destructor finds nothing left).
+  DeviceContext::UnbindEverywhere(this);
   if (chain_ && chain_->ReleaseLevel(level_, this)) {
     if (Adapter* adapter = TheAdapter())
       adapter->ForgetChain(chain_);

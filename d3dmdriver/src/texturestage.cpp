@@ -317,8 +317,10 @@ void DeviceContext::SetTextureStageState(uint32_t stage, uint32_t state, PdWord 
         return;
       if (resource) {
         TextureLevel* level = static_cast<TextureLevel*>(resource);
-        if (level->Chain())
+        if (level->Chain()) {
           stageTexture_[stage] = level->Chain()->Texture();
+          stageChain_[stage] = level->Chain();
+        }
         level->ApplySamplerState(stageTexture_, stages_, stage);
       } else {
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -307,7 +307,9 @@ void DeviceContext::DrawPrimitive(const ItemReader& item) {
   const uint32_t type = item.U32(0);
   const uint32_t start = item.U32(4);
   const uint32_t count = item.U32(8);
-  if (!inScene_ || !streamBuffer_)
+  // Without a render target nothing receives the draw (the runtime's target may have been
+  // destroyed while bound).
+  if (!inScene_ || !streamBuffer_ || !renderTarget_)
     return;
   const uint32_t vertexCount = streamBuffer_->VertexCount();
   if (start >= vertexCount)
@@ -315,6 +317,7 @@ void DeviceContext::DrawPrimitive(const ItemReader& item) {
   const uint64_t vertices = ElementsUsed(type, count);
   if (vertices == 0 || start + vertices > vertexCount)
     return;
+  ApplyStageBindings();
   if (type < kTriangleList || fillMode_ == kFillSolid) {
     glDrawArrays(SolidMode(type), static_cast<GLint>(start), static_cast<GLsizei>(vertices));
     return;
@@ -331,7 +334,7 @@ void DeviceContext::DrawIndexedPrimitive(const ItemReader& item) {
   const uint32_t startIndex = item.U32(12);
   const uint32_t count = item.U32(16);
   const uint64_t minIndex = item.U32(20);
-  if (!inScene_ || !streamBuffer_ || !indexBuffer_)
+  if (!inScene_ || !streamBuffer_ || !indexBuffer_ || !renderTarget_)
     return;
   const uint64_t vertexCount = streamBuffer_->VertexCount();
   if (base + minIndex >= vertexCount || base + minIndex + vertexCountUsed > vertexCount)
@@ -344,6 +347,7 @@ void DeviceContext::DrawIndexedPrimitive(const ItemReader& item) {
     return;  // GL would read vertices past the stream buffer
   // Another index buffer's lock or creation may have bound itself since.
   indexBuffer_->Bind(nullptr);
+  ApplyStageBindings();
   if (type < kTriangleList || fillMode_ == kFillSolid) {
     GLenum mode = SolidMode(type);
     if (type != kPointList && type < kTriangleList && fillMode_ == kFillPoint)

@@ -3,6 +3,7 @@
 #include <rastercore/private.h>
 
 #include "adapter.h"
+#include "devicecontext.h"
 #include "formatinfo.h"
 #include "sharedheap.h"
 
@@ -18,6 +19,7 @@ const void* At(uintptr_t offset) {
 }  // namespace
 
 VertexBuffer::~VertexBuffer() {
+  DeviceContext::UnbindEverywhere(this);
   buffer_.Delete(glDeleteBuffers);
 }
 
@@ -147,6 +149,7 @@ void VertexBuffer::Bind(const TextureStageBinding* stages) {
 }
 
 IndexBuffer::~IndexBuffer() {
+  DeviceContext::UnbindEverywhere(this);
   buffer_.Delete(glDeleteBuffers);
   TheSharedHeap().Free(shadow_);
 }

@@ -2,6 +2,7 @@
 #include <VG/vgu.h>
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pathtest.h"
@@ -383,6 +384,75 @@ TEST_F(PathCurveQueryTest, EllipsesAreRound) {
       EXPECT_NEAR(hypot(a.x, a.y), 200, 0.1) << k;
     }
   }
+}
+
+// A query whose flattening cannot get its memory says so and leaves its
+// outputs as they were: failing each allocation in turn, every query gives
+// the answer it gives with memory, or VG_OUT_OF_MEMORY_ERROR.
+TEST_F(PathQueryTest, QueriesThatCannotFlattenReportIt) {
+  struct Answers {
+    float length = 99;
+    Along along;
+    float bounds[4] = {99, 99, 99, 99};
+    float transformed[4] = {99, 99, 99, 99};
+    bool operator==(const Answers& o) const {
+      return length == o.length && along.x == o.along.x && along.y == o.along.y &&
+             along.tx == o.along.tx && along.ty == o.along.ty &&
+             std::equal(bounds, bounds + 4, o.bounds) &&
+             std::equal(transformed, transformed + 4, o.transformed);
+    }
+  };
+  const Answers untouched;
+  auto ask = [&](long successes, int query, VGErrorCode* error) {
+    // A new path each time, so that every query flattens afresh.
+    VGPath p = NewPath();
+    AppendF(p, {VG_MOVE_TO_ABS, VG_CUBIC_TO_ABS, VG_SCCWARC_TO_ABS},
+            {0, 0, 10, 40, 30, -20, 40, 10, 15, 15, 0, 60, 10});
+    Answers a;
+    wcFailAllocationsAfter(successes);
+    switch (query) {
+      case 0:
+        a.length = vgPathLength(p, 0, 3);
+        break;
+      case 1:
+        vgPointAlongPath(p, 0, 3, 25.0f, &a.along.x, &a.along.y, &a.along.tx, &a.along.ty);
+        break;
+      case 2:
+        vgPathBounds(p, &a.bounds[0], &a.bounds[1], &a.bounds[2], &a.bounds[3]);
+        break;
+      default:
+        vgPathTransformedBounds(p, &a.transformed[0], &a.transformed[1], &a.transformed[2],
+                                &a.transformed[3]);
+        break;
+    }
+    wcFailAllocationsAfter(-1);
+    *error = vgGetError();
+    vgDestroyPath(p);
+    return a;
+  };
+  for (int query = 0; query < 4; ++query) {
+    SCOPED_TRACE(query);
+    VGErrorCode error;
+    const Answers whole = ask(-1, query, &error);
+    ASSERT_EQ(error, VG_NO_ERROR);
+    int failures = 0;
+    for (long n = 0; n < 12; ++n) {
+      SCOPED_TRACE(n);
+      const Answers a = ask(n, query, &error);
+      if (error == VG_OUT_OF_MEMORY_ERROR) {
+        ++failures;
+        Answers expected = untouched;
+        if (query == 0)
+          expected.length = -1.0f;
+        EXPECT_TRUE(a == expected);
+      } else {
+        EXPECT_EQ(error, VG_NO_ERROR);
+        EXPECT_TRUE(a == whole);
+      }
+    }
+    EXPECT_GT(failures, 0);
+  }
+  ForgetChecks();  // failed growths report themselves
 }
 
 }  // namespace

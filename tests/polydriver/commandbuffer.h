@@ -28,6 +28,7 @@ class CommandBuffer {
   CommandBuffer& Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return U32(left).U32(top).U32(right).U32(bottom);
   }
+  CommandBuffer& Append(const CommandBuffer& other) { return Raw(other.Data(), other.Size()); }
   CommandBuffer& Raw(const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + size);

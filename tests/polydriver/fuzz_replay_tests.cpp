@@ -1,6 +1,7 @@
-// Replays the command-stream fuzzer's corpus (its seeds and the inputs that once made
-// the driver fail) through the fuzzer's entry, with a few seeded mutations of each, so
-// that every build runs them under its sanitizers even without libFuzzer.
+// Replays a fuzzer's corpus (its seeds and the inputs that once made the driver fail)
+// through the fuzzer's entry, with a few seeded mutations of each, so that every build
+// runs them under its sanitizers even without libFuzzer. Linked with the command-stream
+// fuzzer and with the entry-table fuzzer, each with its own corpus directory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ std::vector<uint8_t> Read(const std::filesystem::path& file) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(CommandFuzzReplay, CorpusAndItsMutationsRunClean) {
+TEST(FuzzReplay, CorpusAndItsMutationsRunClean) {
   const std::vector<std::filesystem::path> files = CorpusFiles();
   ASSERT_FALSE(files.empty());
   std::mt19937 rng(17);

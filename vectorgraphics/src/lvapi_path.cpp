@@ -69,6 +69,12 @@ lvPath* BoundsQueryPath(VGContext* ctx, VGPath handle, int capability, VGfloat* 
   return path;
 }
 
+// A query measures a flattening: one that lost vertices for want of memory
+// answers nothing, and says why.
+bool FlatteningLost(VGContext* ctx, const lvPath* path) {
+  return lvRaiseIf(ctx, path->FlatteningFailed(), VG_OUT_OF_MEMORY_ERROR);
+}
+
 }  // namespace
 
 VGPath vgCreatePath(VGint pathFormat, VGPathDatatype datatype, VGfloat scale, VGfloat bias,
@@ -255,7 +261,10 @@ VGfloat vgPathLength(VGPath handle, VGint startSegment, VGint numSegments) {
     return -1.0f;
   if (lvRaiseIf(ctx, !IsSegmentRange(path, startSegment, numSegments), VG_ILLEGAL_ARGUMENT_ERROR))
     return -1.0f;
-  return path->Length(startSegment, numSegments).ToFloat();
+  const lvNumber length = path->Length(startSegment, numSegments);
+  if (FlatteningLost(ctx, path))
+    return -1.0f;
+  return length.ToFloat();
 }
 
 void lvPointAlongPathInternal(VGPath handle, int firstSegment, int count, lvNumber distance,
@@ -281,6 +290,8 @@ void lvPointAlongPathInternal(VGPath handle, int firstSegment, int count, lvNumb
     return;
   lvVector2 point, tangent;
   path->PointAlongPath(firstSegment, count, distance, &point, &tangent);
+  if (FlatteningLost(ctx, path))
+    return;
   if (wantsPoint) {
     *x = point.x.ToFloat();
     *y = point.y.ToFloat();
@@ -311,6 +322,8 @@ void vgPathBounds(VGPath handle, VGfloat* minX, VGfloat* minY, VGfloat* width, V
     return;
   lvNumber x0, y0, x1, y1;
   path->Bounds(&x0, &y0, &x1, &y1);
+  if (FlatteningLost(ctx, path))
+    return;
   WriteBounds(x0, y0, x1, y1, minX, minY, width, height);
 }
 
@@ -326,5 +339,7 @@ void vgPathTransformedBounds(VGPath handle, VGfloat* minX, VGfloat* minY, VGfloa
     return;
   lvNumber x0, y0, x1, y1;
   path->TransformedBounds(ctx->pathUserToSurface, &x0, &y0, &x1, &y1);
+  if (FlatteningLost(ctx, path))
+    return;
   WriteBounds(x0, y0, x1, y1, minX, minY, width, height);
 }

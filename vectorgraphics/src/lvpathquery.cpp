@@ -23,7 +23,7 @@ bool IsMoveTo(unsigned char segment) {
 
 void lvPath::EnsureIdentityFlattening() {
   const bool identity = IsIdentity(flattenMatrix) && flattenWidth == lvNumber::Zero;
-  if (vertices.Size() != 0 && spans.Size() != 0 && identity)
+  if (vertices.Size() != 0 && spans.Size() != 0 && identity && !flatteningFailed)
     return;
   VGContext* ctx = lvGetCurrentContext();
   if (flatteningReleased && identity && ctx) {
