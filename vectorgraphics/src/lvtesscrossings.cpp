@@ -2,6 +2,8 @@
 // lvtesscrossings.h).
 #include "lvtesscrossings.h"
 
+#include <algorithm>
+
 #include "lvtesswide.h"
 
 namespace {
@@ -71,6 +73,30 @@ bool Above(const lvSweepSegment& t, int32_t x, int32_t y) {
   return lvOrient(t.p.x, t.p.y, t.q.x, t.q.y, x, y) > 0;
 }
 
+// Orders segments that the line x = `at` cuts by where, then how steeply
+// (just right of the line), then by number: exactly.
+struct AlongLine {
+  const lvSweepSegment* segments;
+  int32_t at;
+  // y at the line, times dx: p.y dx + (at - p.x) dy.
+  lvWide128 Height(const lvSweepSegment& s, int64_t dx) const {
+    return lvWideAdd(lvWideMul(s.p.y, dx), lvWideMul(static_cast<int64_t>(at) - s.p.x,
+                                                     static_cast<int64_t>(s.q.y) - s.p.y));
+  }
+  bool operator()(int i, int j) const {
+    const lvSweepSegment& a = segments[i];
+    const lvSweepSegment& b = segments[j];
+    const int64_t dxa = static_cast<int64_t>(a.q.x) - a.p.x,
+                  dxb = static_cast<int64_t>(b.q.x) - b.p.x;
+    const int64_t dya = static_cast<int64_t>(a.q.y) - a.p.y,
+                  dyb = static_cast<int64_t>(b.q.y) - b.p.y;
+    int c = lvWideCompare(WideTimes(Height(a, dxa), dxb), WideTimes(Height(b, dxb), dxa));
+    if (c == 0)
+      c = lvProductDifferenceSign(dya, dxb, dyb, dxa);
+    return c < 0 || (c == 0 && i < j);
+  }
+};
+
 // The error of MeetingX is far below a raw unit; queued meetings up to one
 // unit past an event are taken and decided exactly.
 const double kMeetingSlack = 1.0;
@@ -98,6 +124,36 @@ bool lvCrossingStatus::GrowTo(int count) {
     if (!below.Append(-1) || !above.Append(-1) || !nodeOf.Append(-1) || !held.Append(-1) ||
         !listed.Append(0))
       return false;
+  }
+  return true;
+}
+
+// Lists the given segments that reach past x, in their order along the line
+// x (they were found while fewer segments were active, by testing each new
+// one against all of them).
+bool lvCrossingStatus::Start(int32_t x, const lvActiveSegment* active, int n, int count,
+                             const lvSweepSegment* segments) {
+  if (!GrowTo(count))
+    return false;
+  starting.Clear();
+  for (int i = 0; i < n; ++i) {
+    const lvSweepSegment& s = segments[active[i].index];
+    if (s.q.x > x && s.p.x != s.q.x && !starting.Append(active[i].index))
+      return false;
+  }
+  const AlongLine order = {segments, x};
+  std::sort(starting.Data(), starting.Data() + starting.Size(), order);
+  int lower = -1;
+  for (int i = 0; i < starting.Size(); ++i) {
+    const int index = starting[i];
+    if (!ends.Push(index, segments))
+      return false;
+    // Each one is the largest so far: the right child of the one before.
+    Attach(index, lower, false);
+    List(index, lower, -1);
+    if (!Look(lower, index, segments))
+      return false;
+    lower = index;
   }
   return true;
 }
@@ -174,9 +230,15 @@ bool lvCrossingStatus::Insert(int index, const lvSweepSegment* segments) {
       asLeft = true;
     }
   }
+  Attach(index, parent, asLeft);
+  List(index, lower, upper);
+  return Look(lower, index, segments) && Look(index, upper, segments);
+}
+
+// Records a segment just attached (in its own node) between its neighbours.
+void lvCrossingStatus::List(int index, int lower, int upper) {
   nodeOf[index] = index;
   held[index] = index;
-  Attach(index, parent, asLeft);
   listed[index] = 1;
   below[index] = lower;
   above[index] = upper;
@@ -184,7 +246,6 @@ bool lvCrossingStatus::Insert(int index, const lvSweepSegment* segments) {
     above[lower] = index;
   if (upper >= 0)
     below[upper] = index;
-  return Look(lower, index, segments) && Look(index, upper, segments);
 }
 
 // A vertical segment crosses the listed segments strictly between its ends.

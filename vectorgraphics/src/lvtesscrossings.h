@@ -5,9 +5,13 @@
 //
 // How to use (lvSweepTriangulator's pass 1 does this):
 //   1. Reset(keep) before a group.
-//   2. For every event, in sweep order: Advance(x, segments, out) when its x
-//      is past the last one, then Add(index, segments, out) for each new
-//      segment starting there (copies of a segment are left out).
+//   2. Optionally, at the first event of some x, Start(x, active, n, count,
+//      segments) with the n segments found so far that may still meet later
+//      ones (whose crossings with each other are all known already); `count`
+//      segments exist so far.
+//   3. For every event from there, in sweep order: Advance(x, segments, out)
+//      when its x is past the last one, then Add(index, segments, out) for
+//      each new segment starting there (copies of a segment are left out).
 //   Both append to `out` each crossing pair once, as two segment numbers;
 //   every pair of segments that cross at a point inside both is appended
 //   (pairs that only touch may be appended too), and false means the
@@ -42,6 +46,8 @@ class lvCrossingStatus : public lvTreap<lvCrossingNode, lvCrossingStatus> {
  public:
   lvCrossingStatus();
   void Reset(int keep);
+  bool Start(int32_t x, const lvActiveSegment* active, int n, int count,
+             const lvSweepSegment* segments);
   bool Advance(int32_t x, const lvSweepSegment* segments, lvTessList<int>& out);
   bool Add(int index, const lvSweepSegment* segments, lvTessList<int>& out);
 
@@ -55,6 +61,7 @@ class lvCrossingStatus : public lvTreap<lvCrossingNode, lvCrossingStatus> {
   bool Recount(int) { return false; }
   bool GrowTo(int count);
   bool Insert(int index, const lvSweepSegment* segments);
+  void List(int index, int lower, int upper);
   bool Look(int lower, int upper, const lvSweepSegment* segments);
   bool Resolve(int32_t x, const lvSweepSegment* segments, lvTessList<int>& out);
   bool RemoveEnded(int32_t x, const lvSweepSegment* segments);
@@ -72,5 +79,6 @@ class lvCrossingStatus : public lvTreap<lvCrossingNode, lvCrossingStatus> {
   lvTessList<char> listed;
   lvTessList<Meeting> meetings;  // min-heap by x
   lvTessList<Meeting> later;     // taken from the queue too early
+  lvTessList<int> starting;      // the segments given to Start, in order
   lvEndOrder ends;               // the listed segments
 };

@@ -37,9 +37,9 @@ const int kKeptElements = 4096;
 // Events with more segments starting than this find copies among them
 // through the segment index, others by comparing them.
 const int kComparedCopies = 8;
-// Groups with at least this many edges find their crossings from the order
-// along the sweep line.
-const int kOrderedFrom = 64;
+// Once this many segments are active, pass 1 finds the crossings of the
+// rest from the order along the sweep line.
+const int kOrderedFrom = 48;
 const int kScannedPixels = 192;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
@@ -707,40 +707,35 @@ bool lvSweepTriangulator::AddStartingSegments(const lvSweepEvent& event, bool by
   return true;
 }
 
+// Tests each new segment against the active list until many segments are
+// active, then (from the first event of an x on) through the order along
+// the sweep line: each event first brings the order up to its x, then lists
+// its new segments.
 bool lvSweepTriangulator::CollectSegments() {
   if (searches == kSearchesLinear)
     return CollectSegmentsLinear();
-  if (searches == kSearchesIndexed || edgeEnds.Size() >= kOrderedFrom)
-    return CollectSegmentsByOrder();
   lvSweepEvent event;
-  while (queue->Pop(&event, edgeEnds)) {
-    ++eventsDone;
-    if (!AppendChecked(hotPixels, event.point))
-      return false;
-    PruneEnded(event.point.x);
-    if (!AddStartingSegments(event, false))
-      return false;
-  }
-  return true;
-}
-
-// The same through the order along the sweep line: each event first brings
-// the order up to its x, then lists its new segments.
-bool lvSweepTriangulator::CollectSegmentsByOrder() {
-  lvSweepEvent event;
+  bool byOrder = searches == kSearchesIndexed;
   bool started = false;
   int32_t x = 0;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
     if (!AppendChecked(hotPixels, event.point))
       return false;
-    crossed.Clear();
-    if ((!started || event.point.x != x) &&
-        !crossings->Advance(event.point.x, segments.Data(), crossed))
-      return false;
+    const bool newX = !started || event.point.x != x;
     started = true;
     x = event.point.x;
-    if (!AddStartingSegments(event, true))
+    if (!byOrder) {
+      PruneEnded(x);
+      if (newX && searches == kSearchesAdaptive && active.Size() >= kOrderedFrom) {
+        if (!crossings->Start(x, active.Data(), active.Size(), segments.Size(), segments.Data()))
+          return false;
+        byOrder = true;
+      }
+    }
+    crossed.Clear();
+    if ((byOrder && newX && !crossings->Advance(x, segments.Data(), crossed)) ||
+        !AddStartingSegments(event, byOrder))
       return false;
     // The later segment of a pair first, as the list of active segments
     // tests a new segment against the earlier ones.

@@ -277,7 +277,6 @@ class lvSweepTriangulator : public lvHeapObject {
   bool PushPiece(int from, int to, int winding);
   bool CollectSegments();
   bool CollectSegmentsLinear();
-  bool CollectSegmentsByOrder();
   bool IsCopy(const lvSweepSegment& s, int index, int first, bool indexed, bool* copy);
   bool CrossActive(const lvSweepSegment& s);
   bool FindOrIndex(const lvSweepSegment& s, int index, bool* copy);
