@@ -450,7 +450,8 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
 // Large groups (tens of edges or more) whose crossings fall where the order
 // along pass 1's sweep line is hardest to keep: many edges through one
 // point, crossings on the x of other vertices, vertical edges among slanted
-// ones and on top of each other, long nearly parallel teeth. Their crossings
+// ones and on top of each other, long nearly parallel teeth, many edges
+// starting at one x (where the adaptive searches take the order up). Their crossings
 // found from that order must give the linear searches' triangles, word for
 // word.
 std::vector<int> Fan(std::mt19937& rng, int pairs, int reach) {
@@ -508,6 +509,14 @@ TEST(TessellatorSearches, OrderedCrossingsGiveTheLinearSearchesTriangles) {
          return Contours{c};
        }},
       {"teeth", 20, [](std::mt19937& r) { return Contours{Teeth(r, 40, 300)}; }},
+      {"teeth across", 20,
+       [](std::mt19937& r) {
+         // Bases on one vertical line: many segments start at one x.
+         std::vector<int> c = Teeth(r, 40, 300);
+         for (size_t i = 0; i + 1 < c.size(); i += 2)
+           std::swap(c[i], c[i + 1]);
+         return Contours{c, Fan(r, 10, 300)};
+       }},
       {"crossed teeth", 20,
        [](std::mt19937& r) {
          Contours c = {Teeth(r, 30, 200)};

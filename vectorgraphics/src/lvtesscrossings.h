@@ -5,10 +5,10 @@
 //
 // How to use (lvSweepTriangulator's pass 1 does this):
 //   1. Reset(keep) before a group.
-//   2. Optionally, at the first event of some x, Start(x, active, n, count,
-//      segments) with the n segments found so far that may still meet later
-//      ones (whose crossings with each other are all known already); `count`
-//      segments exist so far.
+//   2. Optionally, at some event of x, Start(x, active, n, count, segments)
+//      with the n segments found so far that may still meet later ones
+//      (whose crossings with each other are all known already); `count`
+//      segments exist so far. It stands for that x's Advance.
 //   3. For every event from there, in sweep order: Advance(x, segments, out)
 //      when its x is past the last one, then Add(index, segments, out) for
 //      each new segment starting there (copies of a segment are left out).

@@ -708,9 +708,9 @@ bool lvSweepTriangulator::AddStartingSegments(const lvSweepEvent& event, bool by
 }
 
 // Tests each new segment against the active list until many segments are
-// active, then (from the first event of an x on) through the order along
-// the sweep line: each event first brings the order up to its x, then lists
-// its new segments.
+// active, then through the order along the sweep line: each event first
+// brings the order up to its x, then lists its new segments. (Sorted along
+// its line at the switch, the order is where its x brings it.)
 bool lvSweepTriangulator::CollectSegments() {
   if (searches == kSearchesLinear)
     return CollectSegmentsLinear();
@@ -727,7 +727,7 @@ bool lvSweepTriangulator::CollectSegments() {
     x = event.point.x;
     if (!byOrder) {
       PruneEnded(x);
-      if (newX && searches == kSearchesAdaptive && active.Size() >= kOrderedFrom) {
+      if (searches == kSearchesAdaptive && active.Size() >= kOrderedFrom) {
         if (!crossings->Start(x, active.Data(), active.Size(), segments.Size(), segments.Data()))
           return false;
         byOrder = true;
