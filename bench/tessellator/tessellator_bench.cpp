@@ -3,7 +3,6 @@
 // reports "vs_glu": its time per polygon divided by GLU's (below 1 is faster).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -186,16 +185,21 @@ Contours Comb(int n, bool across) {
   return c;
 }
 
+// The mean time of a polygon over at least 0.2 s of runs, as the benchmark
+// loop measures the larger combs (a best-of-few time here would make every
+// larger comb look slower than it grows).
 double LvSecondsPerPolygon(const Contours& contours, int mode) {
   lvStripTessellator t;
-  double best = 1e30;
-  for (int k = 0; k < 3; ++k) {
-    auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(RunLv(t, contours, mode));
+  int runs = 0;
+  auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (elapsed < 0.2 || runs < 3) {
     benchmark::DoNotOptimize(RunLv(t, contours, mode));
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ++runs;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  return best;
+  return elapsed / runs;
 }
 
 // The comb from 1k to 64k vertices; "vs_nlogn" is the time ratio to the 1k

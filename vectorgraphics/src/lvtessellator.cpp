@@ -460,9 +460,12 @@ bool lvTessellator::Attempt(lvSweepTriangulator* engine, lvTessList<lvTriangle>&
     const lvTessContour& record = records[r];
     int count = record.count;
     total += count;
-    for (int k = 0; k < count; ++k)
-      engine->AddVertex(*record.vertices[(k + count - 1) % count], *record.vertices[k],
-                        *record.vertices[(k + 1) % count], k, &record);
+    // Neighbours around the contour, without a division per vertex.
+    for (int k = 0, before = count - 1; k < count; before = k++) {
+      const int after = k + 1 < count ? k + 1 : 0;
+      engine->AddVertex(*record.vertices[before], *record.vertices[k], *record.vertices[after], k,
+                        &record);
+    }
   }
   if (total <= 2)
     *swept = true;

@@ -227,7 +227,57 @@ struct EventOrder {
   }
 };
 
+// Below this many items a comparison sort is quicker than sorting by bytes.
+const int kRadixSortedFrom = 64;
+
+// Sorts `list` by the 64-bit keys `key` gives, a byte at a time from the
+// lowest, through `scratch` (which must hold as many items). Bytes every key
+// shares are skipped: grid points leave most of them alike. Items with equal
+// keys keep their order.
+template <class T, class Key>
+void SortByKeyBytes(lvTessList<T>& list, lvTessList<T>& scratch, Key key) {
+  const int n = list.Size();
+  if (n < 2)
+    return;
+  const uint64_t key0 = key(list[0]);
+  uint64_t differ = 0;
+  for (int i = 1; i < n; ++i)
+    differ |= key(list[i]) ^ key0;
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((differ >> shift) & 0xFF) == 0)
+      continue;
+    const T* from = list.Data();
+    T* to = scratch.Data();
+    uint32_t place[256] = {};
+    for (int i = 0; i < n; ++i)
+      ++place[(key(from[i]) >> shift) & 0xFF];
+    uint32_t start = 0;
+    for (int d = 0; d < 256; ++d) {
+      const uint32_t c = place[d];
+      place[d] = start;
+      start += c;
+    }
+    for (int i = 0; i < n; ++i)
+      to[place[(key(from[i]) >> shift) & 0xFF]++] = from[i];
+    list.Swap(scratch);
+  }
+}
+
+uint64_t EventKey(const lvSweepEvent& e) {
+  return SweepKey(e.point);
+}
+
 }  // namespace
+
+// Sorts the events pushed before the first pop into sweep order; events at
+// the same point may end up in either order, the pop merges them.
+void lvEventQueue::SortFirst() {
+  const int n = first.Size();
+  if (n < kRadixSortedFrom || !sortScratch.Fill(n, first[0]))
+    std::sort(first.Data(), first.Data() + n, EventOrder());
+  else
+    SortByKeyBytes(first, sortScratch, EventKey);
+}
 
 // The earliest event's point; kept until the queue changes, since every pop
 // looks at the next event twice (to take it, and to see whether the one
@@ -286,7 +336,7 @@ bool lvEventQueue::Pop(lvSweepEvent* event, lvEdgeEndList& ends) {
   if (!popping) {
     popping = true;
     peeked = false;
-    std::sort(first.Data(), first.Data() + first.Size(), EventOrder());
+    SortFirst();
   }
   if (!Take(event))
     return false;
@@ -312,6 +362,7 @@ void lvEventQueue::Reset() {
     entries.Resize(kQueueKeptSlots);
   count = 1;
   first.Release(kKeptElements);
+  sortScratch.Release(kKeptElements);
   firstTaken = 0;
   popping = false;
   points = NULL;

@@ -196,10 +196,12 @@ class lvEventQueue : public lvHeapObject {
   // Takes the earliest event of all sources; false if none.
   bool Take(lvSweepEvent* event);
   bool Next(lvSweepPoint* point);
+  void SortFirst();
 
   lvArray2<lvSweepEvent, false> entries;
   int count;                       // used heap slots + 1
   lvTessList<lvSweepEvent> first;  // the events pushed before the first pop
+  lvTessList<lvSweepEvent> sortScratch;
   int firstTaken;
   bool popping;  // a pop has happened since the reset
   bool sortFirst;

@@ -20,6 +20,18 @@ uint64_t Word(const lvVector2& v) {
          (static_cast<uint64_t>(static_cast<uint32_t>(v.y.Raw())) << 32);
 }
 
+// The same for both directions of the edge; all bits reach the low ones,
+// which pick the slot.
+inline uint32_t HashOfEdge(const lvVector2& a, const lvVector2& b) {
+  const bool ordered = !PointBefore(b, a);
+  uint64_t h = Word(ordered ? a : b) * 0x9E3779B97F4A7C15ull;
+  h ^= Word(ordered ? b : a);
+  h ^= h >> 33;
+  h *= 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
 }  // namespace
 
 TriangleStripper::TriangleStripper() {
@@ -49,18 +61,6 @@ void TriangleStripper::Reset() {
 bool TriangleStripper::ClearIndex(int slots) {
   const Slot free = {0, -1};
   return index.Fill(slots, free);
-}
-
-// The same for both directions of the edge; all bits reach the low ones,
-// which pick the slot.
-uint32_t TriangleStripper::EdgeHash(const lvVector2& a, const lvVector2& b) {
-  const bool ordered = !PointBefore(b, a);
-  uint64_t h = Word(ordered ? a : b) * 0x9E3779B97F4A7C15ull;
-  h ^= Word(ordered ? b : a);
-  h ^= h >> 33;
-  h *= 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 33;
-  return static_cast<uint32_t>(h);
 }
 
 // The edges a strip offers: all three of a lone triangle, else the last one.
@@ -216,29 +216,17 @@ bool TriangleStripper::StartStrip(Strip& strip, const lvTriangle& t) {
 // Returns which vertex of the triangle is P (its opposite edge is the new
 // open edge), or -1.
 int TriangleStripper::TryOpenEdge(Strip& strip, const lvTriangle& t) {
-  const lvVector2 p = pool[strip.beforeLast].point;
-  const lvVector2 q = pool[strip.last].point;
-  const lvVector2* third = NULL;
-  int atP = -1;
-  if (t.v0 == p) {
-    atP = 0;
-    if (t.v1 == q)
-      third = &t.v2;
-    else if (t.v2 == q)
-      third = &t.v1;
-  } else if (t.v1 == p) {
-    atP = 1;
-    if (t.v2 == q)
-      third = &t.v0;
-    else if (t.v0 == q)
-      third = &t.v2;
-  } else if (t.v2 == p) {
-    atP = 2;
-    if (t.v0 == q)
-      third = &t.v1;
-    else if (t.v1 == q)
-      third = &t.v0;
-  }
+  const uint64_t p = Word(pool[strip.beforeLast].point);
+  const uint64_t q = Word(pool[strip.last].point);
+  const lvVector2* corners[3] = {&t.v0, &t.v1, &t.v2};
+  const uint64_t w[3] = {Word(t.v0), Word(t.v1), Word(t.v2)};
+  const int atP = w[0] == p ? 0 : w[1] == p ? 1 : w[2] == p ? 2 : -1;
+  if (atP < 0)
+    return -1;
+  // Q is one of the other two corners (taken in turn after P); the third
+  // corner is the one left.
+  const int after = (atP + 1) % 3, last = (atP + 2) % 3;
+  const lvVector2* third = w[after] == q ? corners[last] : w[last] == q ? corners[after] : NULL;
   if (!third)
     return -1;
   Append(strip, *third);
@@ -277,7 +265,8 @@ int TriangleStripper::TryExtendStrip(Strip& strip, const lvTriangle& t) {
 void TriangleStripper::AddTriangle(const lvTriangle& t) {
   // The triangle's edges opposite v2, v0 and v1; a strip it starts offers
   // them as (v1, v2), (v0, v1), (v0, v2).
-  const uint32_t edges[3] = {EdgeHash(t.v0, t.v1), EdgeHash(t.v1, t.v2), EdgeHash(t.v2, t.v0)};
+  const uint32_t edges[3] = {HashOfEdge(t.v0, t.v1), HashOfEdge(t.v1, t.v2),
+                             HashOfEdge(t.v2, t.v0)};
   const uint32_t asStrip[3] = {edges[1], edges[0], edges[2]};
   if (!indexValid) {
     for (int i = 0; i < strips.Size(); ++i) {

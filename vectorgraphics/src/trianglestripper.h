@@ -55,7 +55,6 @@ class TriangleStripper : public lvHeapObject {
     int strip;  // -1 empty slot
   };
 
-  static uint32_t EdgeHash(const lvVector2& a, const lvVector2& b);
   int Offers(const Strip& strip, const lvVector2* ends[3][2]) const;
   bool StripOffers(int strip, const lvVector2& a, const lvVector2& b) const;
   int NewVertex(const lvVector2& point);
