@@ -114,6 +114,7 @@ void lvCrossingStatus::Reset(int keep) {
   listed.Release(keep);
   meetings.Release(keep);
   later.Release(keep);
+  starting.Release(keep);
   ends.Release(keep);
 }
 
