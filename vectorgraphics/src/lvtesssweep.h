@@ -288,7 +288,8 @@ class lvSweepTriangulator : public lvHeapObject {
   lvEdgeEndList edgeEnds;
   lvTessList<lvSweepSegment> segments;
   lvTessList<lvSweepPoint> hotPixels;
-  lvTessList<int> scratchCells;  // hot pixels (places in hotPixels) on one segment
+  lvTessList<lvSweepPoint> hotScratch;  // the other half of their sort
+  lvTessList<int> scratchCells;         // hot pixels (places in hotPixels) on one segment
   // Pass 1's active segments (those not yet ended): a list, in which
   // `activeSlot` finds each segment (-1 when not listed), or once many are
   // active the interval tree, which finds those whose y range meets a new
