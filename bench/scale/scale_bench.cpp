@@ -8,7 +8,8 @@
 //   - first draws (fill tessellated) of shapes that stress the tessellator: a
 //     comb polygon at growing sizes against n log n ("vs_nlogn", time ratio
 //     to the 1k comb divided by the n log n ratio), a path of curves spanning
-//     the number range and many copies of one small triangle on 64 x 64.
+//     the number range and many copies of one small triangle on 64 x 64,
+//     on the surface and around it.
 #include <EGL/egl.h>
 #include <VG/openvg.h>
 #include <benchmark/benchmark.h>
@@ -292,6 +293,34 @@ void BM_RepeatedTriangles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RepeatedTriangles)
+    ->ArgName("rule")
+    ->Arg(VG_EVEN_ODD)
+    ->Arg(VG_NON_ZERO)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The 1088 triangles copied around the 64 x 64 surface, 30000 units away on
+// every side and in the corners, beside one triangle on it: all but that one
+// are pressed onto the sides of the surface and enclose nothing there.
+void BM_TrianglesBesideTheSurface(benchmark::State& state) {
+  const std::vector<float> triangle = {10, 10, 30, 12, 18, 40};
+  TimeFirstFills(state, [&](VGPath p) {
+    AppendPolygon(p, triangle);
+    for (int i = 0; i < 1088; ++i) {
+      // Eight places around the surface, each copy moved a little further.
+      const int place = i % 8 < 4 ? i % 8 : i % 8 + 1;
+      const float dx = static_cast<float>((place % 3 - 1) * 30000 + (i % 17) * 40);
+      const float dy = static_cast<float>((place / 3 - 1) * 30000 + (i % 13) * 40);
+      std::vector<float> moved = triangle;
+      for (size_t k = 0; k < moved.size(); k += 2) {
+        moved[k] += dx;
+        moved[k + 1] += dy;
+      }
+      AppendPolygon(p, moved);
+    }
+  });
+}
+BENCHMARK(BM_TrianglesBesideTheSurface)
     ->ArgName("rule")
     ->Arg(VG_EVEN_ODD)
     ->Arg(VG_NON_ZERO)

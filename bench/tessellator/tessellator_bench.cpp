@@ -195,6 +195,16 @@ Contours Comb(int n, bool across) {
   return c;
 }
 
+// The upright comb of n vertices sheared so that each tooth leans 30 units
+// across per unit up: every tooth's box overlaps the boxes of thousands of
+// others while no two teeth cross.
+Contours SlantedComb(int n) {
+  Contours c = Comb(n, false);
+  for (size_t i = 0; i + 1 < c[0].size(); i += 2)
+    c[0][i] += 30 * c[0][i + 1] + 400;
+  return c;
+}
+
 // The mean time of a polygon over at least 0.2 s of runs, as the benchmark
 // loop measures the larger combs (a best-of-few time here would make every
 // larger comb look slower than it grows).
@@ -212,11 +222,19 @@ double LvSecondsPerPolygon(const Contours& contours, int mode) {
   return elapsed / runs;
 }
 
-// The comb from 1k to 64k vertices; "vs_nlogn" is the time ratio to the 1k
-// comb divided by the n log n ratio (at most 1: grows no faster).
-void TessellateComb(benchmark::State& state, bool across) {
+Contours UprightComb(int n) {
+  return Comb(n, false);
+}
+Contours AcrossComb(int n) {
+  return Comb(n, true);
+}
+
+// A comb from 1k to 64k vertices (the slanted one to 16k); "vs_nlogn" is the
+// time ratio to the 1k comb divided by the n log n ratio (at most 1: grows
+// no faster).
+void TessellateComb(benchmark::State& state, Contours (*make)(int)) {
   const int n = static_cast<int>(state.range(0));
-  Contours contours = Comb(n, across);
+  Contours contours = make(n);
   lvStripTessellator tessellator;
   int strip = 0;
   const double start = CpuSeconds();
@@ -225,18 +243,22 @@ void TessellateComb(benchmark::State& state, bool across) {
   double lvSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["strip_vertices"] = strip;
   const double nlogn = (n * std::log2(n)) / (1024 * 10.0);
-  state.counters["vs_nlogn"] = lvSeconds / LvSecondsPerPolygon(Comb(1024, across), 1) / nlogn;
+  state.counters["vs_nlogn"] = lvSeconds / LvSecondsPerPolygon(make(1024), 1) / nlogn;
 #if LV_BENCH_WITH_GLU
   state.counters["vs_glu"] = lvSeconds / GluSecondsPerPolygon(contours, 1);
 #endif
 }
-BENCHMARK_CAPTURE(TessellateComb, upright, false)
+BENCHMARK_CAPTURE(TessellateComb, upright, UprightComb)
     ->RangeMultiplier(4)
     ->Range(1024, 65536)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TessellateComb, across, true)
+BENCHMARK_CAPTURE(TessellateComb, across, AcrossComb)
     ->RangeMultiplier(4)
     ->Range(1024, 65536)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TessellateComb, slanted, SlantedComb)
+    ->RangeMultiplier(4)
+    ->Range(1024, 16384)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Tessellate, star_nonzero, Star, 0);

@@ -153,4 +153,91 @@ TEST_F(GLRendererApi, ScissoredSurfaceGeometryKeepsTheRectanglesPixels) {
   }
 }
 
+// A fill built in surface space (its far subpaths make it too wide for the
+// grid) has every subpath beside the surface pressed onto the sides of the
+// edge box, where it encloses nothing, and such subpaths are left out of the
+// tessellation: one hundred of them left, right, above, below and in the
+// corners leave the strip's size and the pixels of the path without them as
+// they were (a square lit exactly where pixel centres lie inside). A frame
+// around the surface, pressed onto the same sides, winds around it once and
+// stays: under even-odd the square becomes a hole in it, under non-zero
+// everything is lit.
+TEST_F(GLRendererApi, SubpathsPressedOntoTheSidesChangeNoPixel) {
+  auto triangle = [](std::vector<VGfloat>& xy, float x, float y, float size) {
+    xy.insert(xy.end(), {x, y, x + size, y + size / 3, x + size / 4, y + size});
+  };
+  // Per path: its polygons (three points each) and the square it draws.
+  auto stripVertices = [&](const std::vector<std::vector<VGfloat>>& polygons,
+                           std::vector<uint16_t>* pixels) {
+    Clear(0, 0, 0);
+    VGPath p = NewPath();
+    for (const std::vector<VGfloat>& xy : polygons)
+      vguPolygon(p, xy.data(), static_cast<VGint>(xy.size() / 2), VG_TRUE);
+    rcCallLogClear();
+    rcCallLogEnable(1);
+    vgDrawPath(p, VG_FILL_PATH);
+    vgFinish();
+    rcCallLogEnable(0);
+    int vertices = 0;
+    for (int i = 0; i < rcCallLogCount(); ++i) {
+      if (std::string(rcCallLogName(i)) == "glDrawArrays")
+        vertices += static_cast<int>(rcCallLogArg(i, 2));
+    }
+    *pixels = Read();
+    return vertices;
+  };
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> along(-400, 464), away(80, 2000);
+  for (VGFillRule rule : {VG_EVEN_ODD, VG_NON_ZERO}) {
+    SCOPED_TRACE(testing::Message() << "rule " << rule);
+    Open(64, 64);
+    ColorPaint(1, 1, 1, 1);
+    vgSeti(VG_FILL_RULE, rule);
+    // On the surface: a square from (16, 16) to (48, 48) and a triangle
+    // across its corner; beside it, one subpath pressed onto each side.
+    std::vector<std::vector<VGfloat>> base = {{16, 16, 48, 16, 48, 48, 16, 48},
+                                              {40, 40, 60, 44, 44, 60}};
+    for (const float at : {-30000.0f, 30000.0f}) {
+      base.push_back({});
+      triangle(base.back(), at, 10, 5);
+      base.push_back({});
+      triangle(base.back(), 10, at, 5);
+    }
+    std::vector<uint16_t> alone, crowded, enclosed;
+    const int aloneVertices = stripVertices(base, &alone);
+    std::vector<std::vector<VGfloat>> beside = base;
+    for (int i = 0; i < 100; ++i) {
+      const float a = along(rng), d = away(rng);
+      const float x = i % 4 == 0 ? -d : i % 4 == 1 ? 64 + d : a;
+      const float y = i % 4 == 2 ? -d : i % 4 == 3 ? 64 + d : a;
+      beside.push_back({});
+      triangle(beside.back(), x, y, 20 + 10 * (i % 7));
+    }
+    EXPECT_EQ(stripVertices(beside, &crowded), aloneVertices);
+    EXPECT_EQ(crowded, alone);
+    // Pixel centres inside the square (and the triangle) are lit, others not.
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float cx = x + 0.5f, cy = y + 0.5f;
+        const bool square = cx > 16 && cx < 48 && cy > 16 && cy < 48;
+        if (cx >= 40 && cy >= 40)
+          continue;  // the triangle's corner
+        ASSERT_EQ(At(alone, x, y), square ? 0xFFFF : 0x0000) << x << "," << y;
+      }
+    std::vector<std::vector<VGfloat>> framed = beside;
+    framed.push_back({-500, -500, 600, -500, 600, 600, -500, 600});
+    EXPECT_GT(stripVertices(framed, &enclosed), 0);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float cx = x + 0.5f, cy = y + 0.5f;
+        const bool square = cx > 16 && cx < 48 && cy > 16 && cy < 48;
+        if (cx >= 40 && cy >= 40)
+          continue;
+        ASSERT_EQ(At(enclosed, x, y), square && rule == VG_EVEN_ODD ? 0x0000 : 0xFFFF)
+            << x << "," << y;
+      }
+    DestroyObjects();
+  }
+}
+
 }  // namespace

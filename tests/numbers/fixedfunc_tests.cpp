@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <vector>
+
 #include "lvnumber.h"
 #include "reference.h"
 
@@ -146,6 +148,42 @@ TEST(SquareRoot, IntSqrt64RoundsOverTheWholeRange) {
   }
   EXPECT_EQ(lvIntSqrt64(uint64_t(1) << 62), uint64_t(1) << 31);
   EXPECT_EQ(lvIntSqrt64(~uint64_t(0)), uint64_t(1) << 32);
+}
+
+// Around each square k^2 the root turns exactly: k^2 - 1 and k^2 + k round to
+// k, k^2 + k + 1 rounds up to k + 1 (sqrt(k^2 + k) < k + 1/2 < sqrt(k^2 + k + 1)).
+// Roots up to the largest whose square fits, where a double estimate of the
+// root is off by a unit.
+TEST(SquareRoot, IntSqrt64TurnsAtSquaresAndHalves) {
+  const uint64_t kLargest = 0xFFFFFFFFu;
+  std::vector<uint64_t> roots = {2,
+                                 3,
+                                 4,
+                                 5,
+                                 1000,
+                                 65535,
+                                 65536,
+                                 94906265,
+                                 94906266,
+                                 (uint64_t(1) << 26) + 1,
+                                 (uint64_t(1) << 31) - 1,
+                                 uint64_t(1) << 31,
+                                 kLargest - 2,
+                                 kLargest - 1};
+  for (uint64_t k = 3037000499u; k < 3037000499u + 64; ++k)
+    roots.push_back(k);
+  for (uint64_t k = kLargest - 64; k < kLargest; ++k)
+    roots.push_back(k);
+  for (uint64_t k : roots) {
+    EXPECT_EQ(lvIntSqrt64(k * k - 1), k) << k;
+    EXPECT_EQ(lvIntSqrt64(k * k), k) << k;
+    EXPECT_EQ(lvIntSqrt64(k * k + k), k) << k;
+    EXPECT_EQ(lvIntSqrt64(k * k + k + 1), k + 1) << k;
+  }
+  EXPECT_EQ(lvIntSqrt64(kLargest * kLargest - 1), kLargest);
+  EXPECT_EQ(lvIntSqrt64(kLargest * kLargest), kLargest);
+  EXPECT_EQ(lvIntSqrt64(kLargest * kLargest + kLargest), kLargest);
+  EXPECT_EQ(lvIntSqrt64(kLargest * kLargest + kLargest + 1), kLargest + 1);
 }
 
 TEST(Exponential, DocumentedValues) {

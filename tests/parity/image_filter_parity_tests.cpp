@@ -15,6 +15,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -331,6 +332,66 @@ TEST_F(ImageFilterParityTest, TwoByTwoImageScaledEightTimesIsABilinearRamp) {
     // its range per pixel: never two equal neighbours between the centres.
     for (int x = 8; x < 15; ++x)
       EXPECT_LT(drawn.At(x, 8) >> 11, drawn.At(x + 1, 8) >> 11) << RouteName(route) << " " << x;
+  }
+}
+
+// An image zoomed in so far that its far corners lie beyond the number range
+// of surface coordinates still shows, on both routes, the texels the exact
+// mapping puts under each pixel.
+TEST_F(ImageFilterParityTest, ImageZoomedPastTheNumberRange) {
+  const int size = 24;
+  const struct {
+    const char* name;
+    int side;  // of the square image
+    Matrix m;
+    bool nearCentres;  // every pixel within a thousandth of a texel's centre
+  } placements[] = {
+      {"2 texels, far corner beyond", 2,
+       Matrix::Translate(-15010, -15005) * Matrix::Scale(30000, 30000), true},
+      {"2 texels mirrored, far corner below", 2,
+       Matrix::Translate(15010, 15010) * Matrix::Scale(-30000, -30000), true},
+      {"1000 texels zoomed 40 times", 1000,
+       Matrix::Translate(-20.3 * 40, -30.6 * 40) * Matrix::Scale(40, 40), false},
+  };
+  for (const auto& p : placements) {
+    const Placement placement = Affine(p.name, p.m);
+    const std::vector<uint32_t> words =
+        p.side == 2 ? std::vector<uint32_t>{0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFFFFFFu}
+                    : BusyWords(p.side, p.side);
+    Allowance edges(size, size);
+    edges.Allow(*ImageQuad(placement, p.side, p.side));
+    const Picture expected = ExactBilinearPicture(size, placement, p.side, p.side, words);
+    std::vector<VGImageQuality> qualities = {VG_IMAGE_QUALITY_FASTER};
+    if (p.nearCentres)
+      qualities.push_back(VG_IMAGE_QUALITY_NONANTIALIASED);
+    for (VGImageQuality quality : qualities)
+      for (Route route : {Route::kGL, Route::kSoftware}) {
+        const Picture drawn =
+            Draw(route, size, size, ImageOnBlack(placement, p.side, p.side, words, quality));
+        ExpectMatches(drawn, expected, edges,
+                      std::string(p.name) + " " + RouteName(route) + " route, quality " +
+                          std::to_string(quality),
+                      1);
+      }
+    // The best quality filters by the footprint, and stencil images are
+    // composed from the quad in surface coordinates: the routes agree.
+    const Scene better = ImageOnBlack(placement, p.side, p.side, words, VG_IMAGE_QUALITY_BETTER);
+    const Scene stencil = [&] {
+      vgSeti(VG_IMAGE_MODE, VG_DRAW_IMAGE_STENCIL);
+      SetColorPaint(0.8f, 0.5f, 1, 0.75f, VG_FILL_PATH);
+      ImageOnBlack(placement, p.side, p.side, words, VG_IMAGE_QUALITY_FASTER)();
+      vgSeti(VG_IMAGE_MODE, VG_DRAW_IMAGE_NORMAL);
+    };
+    for (const auto& scene :
+         {std::make_pair("best quality", better), std::make_pair("stencil image", stencil)}) {
+      const Picture gl = Draw(Route::kGL, size, size, scene.second);
+      ExpectMatches(gl, Draw(Route::kSoftware, size, size, scene.second), edges,
+                    std::string(p.name) + " " + scene.first + ", GL against software", 1);
+      // The image covers the whole surface: nothing of it may stay black.
+      if (p.side == 2) {
+        EXPECT_EQ(std::count(gl.pixels.begin(), gl.pixels.end(), 0), 0) << scene.first;
+      }
+    }
   }
 }
 

@@ -374,21 +374,42 @@ void ExpectSameOutput(lvStripTessellator& a, lvStripTessellator& b, const std::s
   ASSERT_EQ(a.GetStripVertexCount(), b.GetStripVertexCount()) << where;
 }
 
-// The sweep's indexes (pass 1's pruning heap, copy index, interval tree and
-// hot pixel tree, pass 2's ordered sweep line), used from the start and as
-// the adaptive searches take them up, against its plain linear searches, on
-// seeded random input of many kinds: the triangles and the strip must be the
-// same, word for word. Repeated contours and shared end points are common,
-// so that segment copies, coincident edges and events on edges all occur;
-// wide flat polygons keep hundreds of edges active at once; stacked copies
-// put interior edges (filled on both sides) between an event and the
-// boundary above it; a large group is snapped on the coarse grid.
-TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
+// One tessellator per search choice.
+struct SearchChoices {
+  SearchChoices() {
+    linear.UseSearches(kSearchesLinear);
+    indexed.UseSearches(kSearchesIndexed);
+  }
   lvStripTessellator linear;
   lvStripTessellator indexed;
   lvStripTessellator adaptive;
-  linear.UseSearches(kSearchesLinear);
-  indexed.UseSearches(kSearchesIndexed);
+};
+
+// The indexed and adaptive searches give the linear ones' output under both
+// rules.
+void ExpectSearchesAgree(SearchChoices& t, const Contours& contours, const std::string& name) {
+  for (int mode : {kNonZero, kEvenOdd}) {
+    Tessellate(t.linear, contours, mode);
+    Tessellate(t.indexed, contours, mode);
+    Tessellate(t.adaptive, contours, mode);
+    const std::string where = name + " mode " + std::to_string(mode);
+    ExpectSameOutput(t.indexed, t.linear, where + " indexed");
+    ExpectSameOutput(t.adaptive, t.linear, where + " adaptive");
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+}
+
+// The sweep's indexes (pass 1's pruning heap, copy index, crossings from the
+// order along the sweep line and hot pixel tree, pass 2's ordered sweep line), used from the start
+// and as the adaptive searches take them up, against its plain linear searches, on seeded random
+// input of many kinds: the triangles and the strip must be the same, word for word. Repeated
+// contours and shared end points are common, so that segment copies, coincident edges and events on
+// edges all occur; wide flat polygons keep hundreds of edges active at once; stacked copies put
+// interior edges (filled on both sides) between an event and the boundary above it; a large group
+// is snapped on the coarse grid.
+TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
+  SearchChoices searches;
   std::mt19937 rng(4711);
   struct Family {
     const char* name;
@@ -419,17 +440,96 @@ TEST(TessellatorSearches, IndexedSearchesGiveTheLinearSearchesTriangles) {
         for (int k = 0; k < copies; ++k)
           contours.push_back(k % 2 && rng() % 2 ? Reversed(polygon) : polygon);
       }
-      for (int mode : {kNonZero, kEvenOdd}) {
-        Tessellate(linear, contours, mode);
-        Tessellate(indexed, contours, mode);
-        Tessellate(adaptive, contours, mode);
-        std::string where =
-            std::string(f.name) + " run " + std::to_string(run) + " mode " + std::to_string(mode);
-        ExpectSameOutput(indexed, linear, where + " indexed");
-        ExpectSameOutput(adaptive, linear, where + " adaptive");
-        if (HasFatalFailure())
-          return;
-      }
+      ExpectSearchesAgree(searches, contours, std::string(f.name) + " run " + std::to_string(run));
+      if (::testing::Test::HasFatalFailure())
+        return;
+    }
+  }
+}
+
+// Large groups (tens of edges or more) whose crossings fall where the order
+// along pass 1's sweep line is hardest to keep: many edges through one
+// point, crossings on the x of other vertices, vertical edges among slanted
+// ones and on top of each other, long nearly parallel teeth, many edges
+// starting at one x (where the adaptive searches take the order up). Their crossings
+// found from that order must give the linear searches' triangles, word for
+// word.
+std::vector<int> Fan(std::mt19937& rng, int pairs, int reach) {
+  // Each pair of vertices lies on a line through the centre, so every other
+  // edge passes through it.
+  std::vector<int> c;
+  const int cx = int(rng() % 21) - 10, cy = int(rng() % 21) - 10;
+  for (int i = 0; i < pairs; ++i) {
+    int dx = int(rng() % (2 * reach + 1)) - reach, dy = int(rng() % (2 * reach + 1)) - reach;
+    c.insert(c.end(), {cx + dx, cy + dy, cx - dx, cy - dy});
+  }
+  return c;
+}
+std::vector<int> Columns(std::mt19937& rng, int n, int columns, int reach) {
+  // x from a few columns: vertical edges, shared x and collinear overlaps.
+  std::vector<int> c;
+  for (int i = 0; i < n; ++i)
+    c.insert(c.end(),
+             {10 * (int(rng() % columns) - columns / 2), int(rng() % (2 * reach + 1)) - reach});
+  return c;
+}
+std::vector<int> Teeth(std::mt19937& rng, int teeth, int lean) {
+  // A comb whose teeth lean by slightly different amounts: long edges with
+  // overlapping boxes, crossing now and then.
+  std::vector<int> c;
+  for (int k = 0; k < teeth; ++k) {
+    const int base = 3 * k, top = base + lean + int(rng() % 9) - 4;
+    c.insert(c.end(), {base, 0, top, 400, top + 1, 400, base + 1, 0});
+  }
+  c.insert(c.end(), {3 * teeth, -5, 0, -5});
+  return c;
+}
+
+TEST(TessellatorSearches, OrderedCrossingsGiveTheLinearSearchesTriangles) {
+  SearchChoices searches;
+  std::mt19937 rng(2718);
+  struct Family {
+    const char* name;
+    int runs;
+    Contours (*make)(std::mt19937&);
+  };
+  const Family families[] = {
+      {"fan", 40, [](std::mt19937& r) { return Contours{Fan(r, 40, 30)}; }},
+      {"two fans", 20,
+       [](std::mt19937& r) {
+         return Contours{Fan(r, 30, 500), Fan(r, 30, 8)};
+       }},
+      {"columns", 40, [](std::mt19937& r) { return Contours{Columns(r, 80, 5, 300)}; }},
+      {"column lattice", 40, [](std::mt19937& r) { return Contours{Columns(r, 70, 4, 3)}; }},
+      {"lattice", 40,
+       [](std::mt19937& r) {
+         std::vector<int> c;
+         for (int i = 0; i < 90; ++i)
+           c.insert(c.end(), {int(r() % 9) - 4, int(r() % 9) - 4});
+         return Contours{c};
+       }},
+      {"teeth", 20, [](std::mt19937& r) { return Contours{Teeth(r, 40, 300)}; }},
+      {"teeth across", 20,
+       [](std::mt19937& r) {
+         // Bases on one vertical line: many segments start at one x.
+         std::vector<int> c = Teeth(r, 40, 300);
+         for (size_t i = 0; i + 1 < c.size(); i += 2)
+           std::swap(c[i], c[i + 1]);
+         return Contours{c, Fan(r, 10, 300)};
+       }},
+      {"crossed teeth", 20,
+       [](std::mt19937& r) {
+         Contours c = {Teeth(r, 30, 200)};
+         c.push_back(Reversed(Teeth(r, 30, -200)));
+         return c;
+       }},
+  };
+  for (const Family& f : families) {
+    for (int run = 0; run < f.runs; ++run) {
+      const Contours contours = f.make(rng);
+      ExpectSearchesAgree(searches, contours, std::string(f.name) + " run " + std::to_string(run));
+      if (::testing::Test::HasFatalFailure())
+        return;
     }
   }
 }

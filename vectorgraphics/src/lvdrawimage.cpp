@@ -40,6 +40,37 @@ bool ProjectCorners(const lvMatrix3& m, lvVector3 corners[4]) {
   return true;
 }
 
+// The corners mapped through m in double, as raw 16.16 values held in 64
+// bits (far beyond the surface they are only clamped). False when a corner
+// lands on or behind the eye. *fits tells whether every corner, and every
+// term that forms it, stays in the 16.16 range, where ProjectCorners gives
+// them exactly.
+bool WideCorners(const lvMatrix3& m, const lvVector3 corners[4], int64_t out[4][2], bool* fits) {
+  const double kLimit = 1.0e15;  // raw; far outside any surface, safe to clamp to
+  auto clamp = [&](double v) { return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v); };
+  *fits = true;
+  for (int i = 0; i < 4; ++i) {
+    double h[3];
+    for (int row = 0; row < 3; ++row) {
+      h[row] = (m[row][0].RawWide() * static_cast<double>(corners[i].x.Raw()) +
+                m[row][1].RawWide() * static_cast<double>(corners[i].y.Raw())) /
+                   65536.0 +
+               m[row][2].RawWide();
+      if (!(h[row] > INT32_MIN && h[row] < INT32_MAX))
+        *fits = false;
+    }
+    if (!(h[2] > 0))
+      return false;
+    for (int axis = 0; axis < 2; ++axis) {
+      const double raw = clamp(h[axis] / h[2] * 65536.0);
+      if (!(raw > INT32_MIN && raw < INT32_MAX))
+        *fits = false;
+      out[i][axis] = static_cast<int64_t>(raw);
+    }
+  }
+  return true;
+}
+
 // The target's pixels and textures on the side the route draws on.
 void PrepareStorage(lvImage* image, lvImage* target, bool useGL) {
   image->SyncStorage(LV_IMAGE_IN_MEMORY, false);
@@ -111,6 +142,27 @@ void FillEdges(lvRasterizer& rasterizer, const lvVector3 corners[4], VGContext* 
   rasterizer.Fill();
 }
 
+// A quad whose corners lie beyond the number range, pressed onto the edge box
+// around the target: as four wide sides on the software route, and as the
+// strip tessellated from them where the GL renderer wants surface geometry.
+void FillWideQuad(lvRasterizer& rasterizer, const int64_t corners[4][2], VGContext* context,
+                  int width, int height) {
+  rasterizer.SetEdgeBox(width, height);
+  for (int i = 0; i < 4; ++i)
+    rasterizer.AddEdgeWide(corners[i], corners[(i + 1) % 4]);
+  int32_t* strip = NULL;
+  int count = 0;
+  if (context->useGL) {
+    rasterizer.BuildGeometry(&strip, &count, false, VG_EVEN_ODD);
+    rasterizer.SetGeometry(strip, count, lvMatrix3());
+  }
+  rasterizer.Setup(0, 0, width, height, VG_EVEN_ODD, &context->imagePixelPipe, NULL);
+  if (!context->useGL || count != 0)
+    rasterizer.Fill();
+  if (count != 0)
+    lvDeleteArray(strip);
+}
+
 }  // namespace
 
 bool lvDrawImageInternal(VGContext* context, lvImage* image, const lvMatrix3& m) {
@@ -131,7 +183,11 @@ bool lvDrawImageInternal(VGContext* context, lvImage* image, const lvMatrix3& m)
 
   lvVector3 corners[4];
   ImageCorners(image, corners);
-  if (surfaceSpace && !ProjectCorners(m, corners))
+  int64_t wide[4][2];
+  bool fits = true;
+  if (surfaceSpace && !WideCorners(m, corners, wide, &fits))
+    return false;
+  if (surfaceSpace && fits && !ProjectCorners(m, corners))
     return false;
 
   lvRasterizer rasterizer;
@@ -151,7 +207,9 @@ bool lvDrawImageInternal(VGContext* context, lvImage* image, const lvMatrix3& m)
 
   const int width = drawable->GetWidth();
   const int height = drawable->GetHeight();
-  if (useGL)
+  if (!fits)
+    FillWideQuad(rasterizer, wide, context, width, height);
+  else if (useGL)
     FillStrip(rasterizer, corners, cpuGeometry ? identity : m, context, width, height);
   else
     FillEdges(rasterizer, corners, context, width, height);

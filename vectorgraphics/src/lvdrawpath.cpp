@@ -253,7 +253,7 @@ bool PathDraw::FillInSurfaceSpace(int32_t** strip, int* count, int32_t** owned) 
   path->Fill(matrix, &rasterizer);
   if (ShapeLost(ctx, path, &rasterizer))
     return false;
-  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule);
+  rasterizer.BuildGeometry(strip, count, false, ctx->fillRule, true);
   if (ShapeLost(ctx, path, &rasterizer))
     return false;
   rasterizer.SetGeometry(*strip, *count, lvMatrix3());

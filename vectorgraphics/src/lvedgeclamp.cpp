@@ -84,3 +84,22 @@ int lvClampEdge(const lvEdgeBox& box, int64_t x0, int64_t y0, int64_t x1, int64_
   }
   return count;
 }
+
+bool lvOnBoxSide(const lvEdgeBox& box, const lvVector2& a, const lvVector2& b) {
+  const int32_t ax = a.x.Raw(), ay = a.y.Raw(), bx = b.x.Raw(), by = b.y.Raw();
+  return (ax == bx && (ax == box.minX || ax == box.maxX)) ||
+         (ay == by && (ay == box.minY || ay == box.maxY));
+}
+
+int lvBoxSideWinding(const lvEdgeBox& box, const lvVector2& a, const lvVector2& b) {
+  const int32_t x = box.maxX;
+  if (a.x.Raw() != x || b.x.Raw() != x)
+    return 0;
+  const int64_t middle = (static_cast<int64_t>(box.minY) + box.maxY) / 2;
+  const int64_t y0 = a.y.Raw(), y1 = b.y.Raw();
+  if (y0 <= middle && middle < y1)
+    return 1;
+  if (y1 <= middle && middle < y0)
+    return -1;
+  return 0;
+}

@@ -29,3 +29,11 @@ const int kMaxClampedPieces = 5;
 
 int lvClampEdge(const lvEdgeBox& box, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                 lvVector2 pieces[2 * kMaxClampedPieces]);
+
+// Does the edge a-b lie on one side line of the box (a point on one counts)?
+bool lvOnBoxSide(const lvEdgeBox& box, const lvVector2& a, const lvVector2& b);
+// The edge's signed crossing of the ray from the box's middle rightwards
+// (+1 upwards, -1 downwards, half-open at its lower end), for an edge on a
+// side line: summed over a closed contour on the box's sides, the winding
+// number of every point inside the box.
+int lvBoxSideWinding(const lvEdgeBox& box, const lvVector2& a, const lvVector2& b);

@@ -138,15 +138,17 @@ bool lvRasterizer::FillGridHoldsDetail(const lvMatrix3& matrix) const {
   return lvFillGridOf(rawEdges).HoldsDetail(matrix);
 }
 
-void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule) {
+void lvRasterizer::BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule,
+                                 bool inEdgeBox) {
   bool built = false;
   if (stroke) {
     built = lvStripFromPoints(strokePoints, vertexData, vertexCount);
   } else {
     VGContext* context = lvGetCurrentContext();
     const unsigned long failures = lvAllocationFailures();
-    built = context != NULL &&
-            lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData, vertexCount);
+    built =
+        context != NULL && lvStripFromEdges(context->stripTessellator, rawEdges, rule, vertexData,
+                                            vertexCount, inEdgeBox ? &edgeBox : NULL);
     // The tessellator falls back, retries or gives up when memory runs out;
     // whatever it then yields may not be the shape, so none of it is kept.
     if (lvAllocationFailures() != failures) {

@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include "lvarray2.h"
+#include "lvedgeclamp.h"
 #include "lvnumber.h"
 #include "lvtessellator.h"
 #include "lvvecmat.h"
@@ -107,22 +108,66 @@ lvFillGrid lvFillGridOf(const EdgeList& edges) {
   return grid;
 }
 
+// The end of the contour that starts at edge `first`: the edges after it
+// that each start where the one before ended (the tessellator closes each
+// such run from its last point back to its first).
+template <class EdgeList>
+int lvContourEnd(const EdgeList& edges, int first) {
+  int end = first + 1;
+  while (end < edges.Size() && edges[end].p0 == edges[end - 1].p1)
+    ++end;
+  return end;
+}
+
+// Whether the contour of edges [first, end), closed, lies on the sides of
+// the box and winds around it zero times: its winding number is then 0 at
+// every point off the box's side lines, and it adds nothing to any fill.
+// (A contour pressed onto the box from outside, such as a subpath beside
+// the surface, is one.)
+template <class EdgeList>
+bool lvContourVanishesOnBox(const EdgeList& edges, int first, int end, const lvEdgeBox& box) {
+  int winding = 0;
+  for (int i = first; i <= end; ++i) {
+    const lvVector2& a = i < end ? edges[i].p0 : edges[end - 1].p1;
+    const lvVector2& b = i < end ? edges[i].p1 : edges[first].p0;
+    if (!lvOnBoxSide(box, a, b))
+      return false;
+    winding += lvBoxSideWinding(box, a, b);
+  }
+  return winding == 0;
+}
+
 // Builds a fill's strip from a list of edges (any list with Size() and
 // elements with lvVector2 p0 and p1): mode 0 (non-zero) for VG_NON_ZERO,
 // 1 (even-odd) otherwise, whatever rule the rasterizer itself holds.
+// With `pressedOnto` (the box surface-space edges were clamped into), the
+// contours that vanish on it are left out; the grid stays that of every
+// edge, so that the others come out as without them. A contour stays when
+// leaving it out would join the contours around it into one.
 template <class EdgeList>
 bool lvStripFromEdges(lvStripTessellator* tessellator, const EdgeList& edges, VGint fillRule,
-                      int32_t*& vertexData, int& vertexCount) {
+                      int32_t*& vertexData, int& vertexCount, const lvEdgeBox* pressedOnto = NULL) {
   const int count = edges.Size();
   if (count == 0 || !tessellator)
     return false;
   const lvFillGrid grid = lvFillGridOf(edges);
   tessellator->Begin(fillRule == VG_NON_ZERO ? 0 : 1);
-  for (int i = 0; i < count; ++i) {
-    const lvVector2& a = edges[i].p0;
-    const lvVector2& b = edges[i].p1;
-    tessellator->AddEdge(grid.ToGridX(a.x), grid.ToGridY(a.y), grid.ToGridX(b.x),
-                         grid.ToGridY(b.y));
+  const lvVector2* lastEnd = NULL;  // where the last edge given ended
+  for (int first = 0; first < count;) {
+    const int end = lvContourEnd(edges, first);
+    const bool joins = lastEnd && end < count && edges[end].p0 == *lastEnd;
+    if (pressedOnto && !joins && lvContourVanishesOnBox(edges, first, end, *pressedOnto)) {
+      first = end;
+      continue;
+    }
+    for (int i = first; i < end; ++i) {
+      const lvVector2& a = edges[i].p0;
+      const lvVector2& b = edges[i].p1;
+      tessellator->AddEdge(grid.ToGridX(a.x), grid.ToGridY(a.y), grid.ToGridX(b.x),
+                           grid.ToGridY(b.y));
+    }
+    lastEnd = &edges[end - 1].p1;
+    first = end;
   }
   lvFinishFillStrip(tessellator, grid, vertexData, vertexCount);
   return true;

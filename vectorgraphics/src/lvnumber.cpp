@@ -10,6 +10,8 @@
 //   12.20  2^20 stands for 1 (the arc tangent, in 64 bits).
 #include "lvnumber.h"
 
+#include <math.h>
+
 using lvfixed::Low32;
 using lvfixed::WrapAdd;
 using lvfixed::WrapMul;
@@ -177,22 +179,18 @@ uint32_t lvIntSqrt(uint32_t a) {
 }
 
 uint64_t lvIntSqrt64(uint64_t v) {
-  // Floor root digit by digit, then round half up: sqrt(v) > r + 1/2 exactly
-  // when v - r^2 > r.
-  uint64_t remainder = v;
-  uint64_t root = 0;
-  uint64_t bit = uint64_t(1) << 62;
-  while (bit > remainder)
-    bit >>= 2;
-  while (bit != 0) {
-    if (remainder >= root + bit) {
-      remainder -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
+  // The floor root from the double root, corrected exactly (the estimate is
+  // off by at most one either way), then rounded half up: sqrt(v) > r + 1/2
+  // exactly when v - r^2 > r.
+  const uint64_t kLargestRoot = 0xFFFFFFFFu;  // floor(sqrt(2^64 - 1))
+  uint64_t root = static_cast<uint64_t>(sqrt(static_cast<double>(v)));
+  if (root > kLargestRoot)
+    root = kLargestRoot;
+  while (root * root > v)
+    --root;
+  while (root < kLargestRoot && (root + 1) * (root + 1) <= v)
+    ++root;
+  const uint64_t remainder = v - root * root;
   return root + (remainder > root ? 1 : 0);
 }
 

@@ -335,8 +335,10 @@ void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSeg
   if (p[0] == p[1] && p[1] == p[2])
     return;
   const FlattenSettings s = CurrentSettings();
+  // The end tangents are found only where they are read: at the turn test
+  // and for the piece a curve ends as.
   lvVector2 t0, t1;
-  QuadTangents(p, &t0, &t1);
+  bool haveTangents = false;
   ++curveDepth;
   bool split = curveDepth <= s.forcedCurveDepth;
   if (!split) {
@@ -350,8 +352,11 @@ void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSeg
       const lvVector2 normal = lvUnitVector(lvPerpLeft(c[2] - c[0]));
       const lvNumber d = DistanceFromLine(c[1], c[0], normal);
       lvNumber turn = lvNumber::Zero;
-      if (s.maxTurnAngle != lvNumber::OneEighty)
+      if (s.maxTurnAngle != lvNumber::OneEighty) {
+        QuadTangents(p, &t0, &t1);
+        haveTangents = true;
         turn = TurnAngleDegrees(t0, t1);
+      }
       split = !(d < kFlatDistance || (d < s.flatness && turn < s.maxTurnAngle));
     }
   }
@@ -368,6 +373,8 @@ void lvPath::FlattenQuadGL(const lvMatrix3& m, const lvVector2 p[3], bool hasSeg
     FlattenQuadGL(m, left, hasSegments);
     FlattenQuadGL(m, right, hasSegments);
   } else {
+    if (!haveTangents)
+      QuadTangents(p, &t0, &t1);
     EmitCurvePiece(p[0], p[2], t0, t1, hasSegments);
   }
   --curveDepth;
@@ -378,7 +385,7 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
     return;
   const FlattenSettings s = CurrentSettings();
   lvVector2 t0, t1;
-  CubicTangents(p, &t0, &t1);
+  bool haveTangents = false;
   ++curveDepth;
   bool split = curveDepth <= s.forcedCurveDepth;
   if (!split) {
@@ -396,8 +403,11 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
       const lvNumber d =
           lvMaxNumber(DistanceFromLine(c[1], c[0], normal), DistanceFromLine(c[2], c[0], normal));
       lvNumber turn = lvNumber::Zero;
-      if (s.maxTurnAngle != lvNumber::OneEighty)
+      if (s.maxTurnAngle != lvNumber::OneEighty) {
+        CubicTangents(p, &t0, &t1);
+        haveTangents = true;
         turn = TurnAngleDegrees(t0, t1);
+      }
       split = !(d < kFlatDistance || (d < s.flatness && turn < s.maxTurnAngle));
     }
   }
@@ -412,6 +422,8 @@ void lvPath::FlattenCubicGL(const lvMatrix3& m, const lvVector2 p[4], bool hasSe
     FlattenCubicGL(m, left, hasSegments);
     FlattenCubicGL(m, right, hasSegments);
   } else {
+    if (!haveTangents)
+      CubicTangents(p, &t0, &t1);
     EmitCurvePiece(p[0], p[3], t0, t1, hasSegments);
   }
   --curveDepth;

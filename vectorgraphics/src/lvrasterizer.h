@@ -155,8 +155,10 @@ class lvRasterizer {
   // the strip points (stroke set) or the raw edges (tessellated under
   // fillRule: VG_NON_ZERO or VG_EVEN_ODD) into the strip held in vertexData
   // and vertexCount, and hands both out; the caller owns a strip of more
-  // than 0 vertices. With nothing collected nothing is written.
-  void BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule);
+  // than 0 vertices. With nothing collected nothing is written. With
+  // inEdgeBox (the edges were clamped into the edge box) the contours left
+  // on the box's sides that add nothing to the fill are left out.
+  void BuildGeometry(int32_t** vertices, int* count, bool stroke, int rule, bool inEdgeBox = false);
   // Whether the raw edges' fill grid keeps their detail when GL applies the
   // matrix to the strip (lvFillGrid::HoldsDetail).
   bool FillGridHoldsDetail(const lvMatrix3& matrix) const;

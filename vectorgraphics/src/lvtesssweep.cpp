@@ -1,21 +1,21 @@
 // Event queue and pass 1 of the sweep engine: crossings and grid snapping.
 //
 // Pass 1 makes the edges of a group meet only at end points. It sweeps the
-// vertex events once, testing every new edge against the edges whose x range
-// it overlaps, and records the raw-grid cell ("hot pixel") of every vertex
-// and every crossing. Each edge is then replaced by the chain of centres of
-// the hot pixels it passes through, in order along the edge. Rounding every
-// crossing this way moves no edge by more than one raw unit, and the rounded
-// pieces cannot cross each other: they meet at hot-pixel centres or run on
-// top of each other, which pass 2 merges.
+// vertex events once, testing every new edge against the edges it can meet
+// (in a small group every edge whose x and y ranges meet its own, in a large
+// one its neighbours along the sweep line, see lvtesscrossings.h), and records the raw-grid cell
+// ("hot pixel") of every vertex and every crossing. Each edge is then replaced by the chain of
+// centres of the hot pixels it passes through, in order along the edge. Rounding every crossing
+// this way moves no edge by more than one raw unit, and the rounded pieces cannot cross each other:
+// they meet at hot-pixel centres or run on top of each other, which pass 2 merges.
 #include "lvtesssweep.h"
 
 #include <math.h>
 
 #include <algorithm>
 
+#include "lvtesscrossings.h"
 #include "lvtesshotpixels.h"
-#include "lvtessintervals.h"
 #include "lvtesspass2.h"
 #include "lvtesswide.h"
 
@@ -32,13 +32,14 @@ bool AppendChecked(lvTessList<T>& list, const T& value) {
 
 const int kKeptElements = 4096;
 
-// The adaptive searches: beyond this many active segments pass 1 moves them
-// into the interval tree; a segment with more hot pixels than this in its x
-// range finds its cells through the pixel index.
-const int kIntervalsFrom = 48;
+// The adaptive searches: a segment with more hot pixels than kScannedPixels
+// in its x range finds its cells through the pixel index.
 // Events with more segments starting than this find copies among them
 // through the segment index, others by comparing them.
 const int kComparedCopies = 8;
+// Once this many segments are active, pass 1 finds the crossings of the
+// rest from the order along the sweep line.
+const int kOrderedFrom = 48;
 const int kScannedPixels = 192;
 
 bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
@@ -390,8 +391,7 @@ lvSweepTriangulator::lvSweepTriangulator()
       eventsDone(0),
       error(0),
       mode(-1),
-      intervals(new lvSegmentIntervals()),
-      intervalsInUse(false),
+      crossings(new lvCrossingStatus()),
       hotIndex(new lvHotPixelIndex()),
       hotIndexBuilt(false),
       hotByYBuilt(false),
@@ -413,8 +413,8 @@ void lvSweepTriangulator::UseSearches(lvSweepSearches choice) {
 lvSweepTriangulator::~lvSweepTriangulator() {
   delete queue;
   delete nextQueue;
-  delete intervals;
   delete hotIndex;
+  delete crossings;
   delete status;
 }
 
@@ -435,12 +435,11 @@ void lvSweepTriangulator::Reset(int newMode) {
   scratchCells.Release(kKeptElements);
   active.Release(kKeptElements);
   activeSlot.Release(kKeptElements);
-  if (intervals)
-    intervals->Reset(kKeptElements);
-  intervalsInUse = searches == kSearchesIndexed;
   endHeap.Release(kKeptElements);
   segmentIndex.Release(kKeptElements);
-  candidates.Release(kKeptElements);
+  if (crossings)
+    crossings->Reset(kKeptElements);
+  crossed.Release(kKeptElements);
   hotByY.Release(kKeptElements);
   if (hotIndex)
     hotIndex->Release(kKeptElements);
@@ -597,70 +596,15 @@ bool lvSweepTriangulator::CollectSegmentsLinear() {
   return true;
 }
 
-// Records the crossings of the new segment with the active segments whose y
-// range meets its own.
-bool lvSweepTriangulator::CrossOverlapping(const lvSweepSegment& s) {
-  if (!intervalsInUse)
-    return CrossActive(s);
-  candidates.Clear();
-  if (!intervals->Overlapping(std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y), candidates))
-    return false;
-  for (int i = 0; i < candidates.Size(); ++i) {
-    if (!AddCrossing(s, segments[candidates[i]]))
-      return false;
-  }
-  return true;
-}
-
-// Moves the listed active segments into the interval tree, for the rest of
-// the group.
-bool lvSweepTriangulator::UseIntervals() {
-  if (!intervals->Grow(segments.Size()))
-    return false;
-  for (int i = 0; i < active.Size(); ++i) {
-    intervals->Insert(active[i].index, active[i].low, active[i].high);
-    activeSlot[active[i].index] = -1;
-  }
-  active.Clear();
-  intervalsInUse = true;
-  return true;
-}
-
 bool lvSweepTriangulator::Activate(int index) {
-  if (!intervalsInUse && searches == kSearchesAdaptive && active.Size() >= kIntervalsFrom &&
-      !UseIntervals())
+  if (!ListActive(index))
     return false;
-  const lvSweepSegment& s = segments[index];
-  if (intervalsInUse) {
-    if (!intervals->Grow(index + 1))
-      return false;
-    intervals->Insert(index, std::min(s.p.y, s.q.y), std::max(s.p.y, s.q.y));
-  } else {
-    if (!ListActive(index))
-      return false;
-    activeSlot[index] = active.Size() - 1;
-  }
-  // Sift the new entry up the end-ordered heap.
-  if (!AppendChecked(endHeap, index))
-    return false;
-  int* heap = endHeap.Data();
-  int slot = endHeap.Size() - 1;
-  const int32_t endX = s.q.x;
-  while (slot > 0 && segments[heap[(slot - 1) / 2]].q.x > endX) {
-    heap[slot] = heap[(slot - 1) / 2];
-    slot = (slot - 1) / 2;
-  }
-  heap[slot] = index;
-  return true;
+  activeSlot[index] = active.Size() - 1;
+  return endHeap.Push(index, segments.Data());
 }
 
-// Takes an active segment out of the list (the last one fills its place) or
-// the tree.
+// Takes an active segment out of the list; the last one fills its place.
 void lvSweepTriangulator::Retire(int index) {
-  if (intervalsInUse) {
-    intervals->Remove(index);
-    return;
-  }
   int slot = activeSlot[index];
   const lvActiveSegment last = active[active.Size() - 1];
   active[slot] = last;
@@ -671,28 +615,9 @@ void lvSweepTriangulator::Retire(int index) {
 
 // Segments that ended left of x can meet nothing from here on.
 void lvSweepTriangulator::PruneEnded(int32_t x) {
-  int* heap = endHeap.Data();
-  while (endHeap.Size() > 0 && segments[heap[0]].q.x < x) {
-    Retire(heap[0]);
-    int moving = heap[endHeap.Size() - 1];
-    endHeap.Truncate(endHeap.Size() - 1);
-    int n = endHeap.Size();
-    if (n == 0)
-      break;
-    const int32_t endX = segments[moving].q.x;
-    int slot = 0;
-    for (;;) {
-      int child = 2 * slot + 1;
-      if (child >= n)
-        break;
-      if (child + 1 < n && segments[heap[child + 1]].q.x < segments[heap[child]].q.x)
-        ++child;
-      if (segments[heap[child]].q.x >= endX)
-        break;
-      heap[slot] = heap[child];
-      slot = child;
-    }
-    heap[slot] = moving;
+  while (endHeap.Size() > 0 && segments[endHeap.Top()].q.x < x) {
+    Retire(endHeap.Top());
+    endHeap.Pop(segments.Data());
   }
 }
 
@@ -751,44 +676,82 @@ bool lvSweepTriangulator::FindOrIndex(const lvSweepSegment& s, int index, bool* 
   return true;
 }
 
-// Tests the new segment (number `index`) against the active ones and lists
-// it, unless it repeats an earlier segment: a copy crosses exactly what the
-// first copy crosses, and every later segment meets the first copy. All
-// segments from one point are made at its one event (from number `first`
-// on), so only they can be copies: a few are compared directly, many looked
-// up in the index.
-bool lvSweepTriangulator::TestAgainstActive(const lvSweepSegment& s, int index, int first,
-                                            bool indexed) {
-  if (!AppendChecked(activeSlot, -1))
-    return false;
-  bool copy = false;
-  if (indexed) {
-    if (!FindOrIndex(s, index, &copy))
-      return false;
-  } else {
-    for (int i = first; i < index && !copy; ++i)
-      copy = segments[i].q == s.q;
-  }
-  return copy || (CrossOverlapping(s) && Activate(index));
+// Whether the new segment (number `index`) repeats an earlier segment: a
+// copy crosses exactly what the first copy crosses, and every later segment
+// meets the first copy. All segments from one point are made at its one
+// event (from number `first` on), so only they can be copies: a few are
+// compared directly, many looked up in the index.
+bool lvSweepTriangulator::IsCopy(const lvSweepSegment& s, int index, int first, bool indexed,
+                                 bool* copy) {
+  *copy = false;
+  if (indexed)
+    return FindOrIndex(s, index, copy);
+  for (int i = first; i < index && !*copy; ++i)
+    *copy = segments[i].q == s.q;
+  return true;
 }
 
+// Makes the segments starting at the event and tests each against those it
+// can meet, unless it repeats an earlier segment: against the active list,
+// or through the order along the sweep line (the pairs go to `crossed`).
+bool lvSweepTriangulator::AddStartingSegments(const lvSweepEvent& event, bool byOrder) {
+  int starting = 0;
+  for (int e = event.edges; e >= 0; e = edgeEnds[e].next)
+    ++starting;
+  const int first = segments.Size();
+  const bool indexed = starting > kComparedCopies || searches == kSearchesIndexed;
+  for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
+    const lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
+    const int index = segments.Size();
+    bool copy = false;
+    if (!AppendChecked(segments, s) || (!byOrder && !AppendChecked(activeSlot, -1)) ||
+        !IsCopy(s, index, first, indexed, &copy))
+      return false;
+    if (copy)
+      continue;
+    const bool tested = byOrder ? crossings->Add(index, segments.Data(), crossed)
+                                : CrossActive(s) && Activate(index);
+    if (!tested)
+      return false;
+  }
+  return true;
+}
+
+// Tests each new segment against the active list until many segments are
+// active, then through the order along the sweep line: each event first
+// brings the order up to its x, then lists its new segments. (Sorted along
+// its line at the switch, the order is where its x brings it.)
 bool lvSweepTriangulator::CollectSegments() {
   if (searches == kSearchesLinear)
     return CollectSegmentsLinear();
   lvSweepEvent event;
+  bool byOrder = searches == kSearchesIndexed;
+  bool started = false;
+  int32_t x = 0;
   while (queue->Pop(&event, edgeEnds)) {
     ++eventsDone;
     if (!AppendChecked(hotPixels, event.point))
       return false;
-    PruneEnded(event.point.x);
-    int starting = 0;
-    for (int e = event.edges; e >= 0; e = edgeEnds[e].next)
-      ++starting;
-    const int first = segments.Size();
-    const bool indexed = starting > kComparedCopies || searches == kSearchesIndexed;
-    for (int e = event.edges; e >= 0; e = edgeEnds[e].next) {
-      lvSweepSegment s = {event.point, edgeEnds[e].farPoint, edgeEnds[e].winding};
-      if (!AppendChecked(segments, s) || !TestAgainstActive(s, segments.Size() - 1, first, indexed))
+    const bool newX = !started || event.point.x != x;
+    started = true;
+    x = event.point.x;
+    if (!byOrder) {
+      PruneEnded(x);
+      if (searches == kSearchesAdaptive && active.Size() >= kOrderedFrom) {
+        if (!crossings->Start(x, active.Data(), active.Size(), segments.Size(), segments.Data()))
+          return false;
+        byOrder = true;
+      }
+    }
+    crossed.Clear();
+    if ((byOrder && newX && !crossings->Advance(x, segments.Data(), crossed)) ||
+        !AddStartingSegments(event, byOrder))
+      return false;
+    // The later segment of a pair first, as the list of active segments
+    // tests a new segment against the earlier ones.
+    for (int i = 0; i + 1 < crossed.Size(); i += 2) {
+      const int a = crossed[i], b = crossed[i + 1];
+      if (!AddCrossing(segments[a > b ? a : b], segments[a > b ? b : a]))
         return false;
     }
   }

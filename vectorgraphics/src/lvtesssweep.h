@@ -23,7 +23,7 @@
 #include "lvvecmat.h"
 
 class lvSweepStatus;
-class lvSegmentIntervals;
+class lvCrossingStatus;
 class lvHotPixelIndex;
 
 // How the sweep finds what a new segment, pixel or event meets. Every choice
@@ -228,6 +228,20 @@ struct lvSweepSegment {
   int winding;
 };
 
+// Segment numbers by the x of their end, smallest first: a binary min-heap.
+class lvEndOrder {
+ public:
+  int Size() const { return heap.Size(); }
+  int Top() const { return heap[0]; }
+  // False when the heap could not grow.
+  bool Push(int index, const lvSweepSegment* segments);
+  void Pop(const lvSweepSegment* segments);
+  void Release(int keep) { heap.Release(keep); }
+
+ private:
+  lvTessList<int> heap;
+};
+
 // A hot pixel and its place in the list of hot pixels.
 struct lvPlacedPixel {
   lvSweepPoint point;
@@ -246,7 +260,7 @@ class lvSweepTriangulator : public lvHeapObject {
  public:
   lvSweepTriangulator();
   ~lvSweepTriangulator();
-  bool IsValid() const { return queue && nextQueue && status && intervals && hotIndex; }
+  bool IsValid() const { return queue && nextQueue && status && hotIndex && crossings; }
 
   void Reset(int mode);
   void AddVertex(const lvTessVertex& previous, const lvTessVertex& current,
@@ -263,12 +277,11 @@ class lvSweepTriangulator : public lvHeapObject {
   bool PushPiece(int from, int to, int winding);
   bool CollectSegments();
   bool CollectSegmentsLinear();
+  bool IsCopy(const lvSweepSegment& s, int index, int first, bool indexed, bool* copy);
   bool CrossActive(const lvSweepSegment& s);
-  bool CrossOverlapping(const lvSweepSegment& s);
   bool FindOrIndex(const lvSweepSegment& s, int index, bool* copy);
-  bool TestAgainstActive(const lvSweepSegment& s, int index, int first, bool indexed);
+  bool AddStartingSegments(const lvSweepEvent& event, bool byOrder);
   bool ListActive(int index);
-  bool UseIntervals();
   bool Activate(int index);
   void Retire(int index);
   void PruneEnded(int32_t x);
@@ -290,19 +303,19 @@ class lvSweepTriangulator : public lvHeapObject {
   lvTessList<lvSweepPoint> hotPixels;
   lvTessList<lvSweepPoint> hotScratch;  // the other half of their sort
   lvTessList<int> scratchCells;         // hot pixels (places in hotPixels) on one segment
-  // Pass 1's active segments (those not yet ended): a list, in which
-  // `activeSlot` finds each segment (-1 when not listed), or once many are
-  // active the interval tree, which finds those whose y range meets a new
-  // segment's. Then a min-heap of them by end x for pruning, and an index of
-  // the segments seen so far by their end points (copies of one segment
-  // cross exactly what the first copy crosses, so only that one is tested).
+  // Pass 1's active segments (those not yet ended) in small groups: a list,
+  // in which `activeSlot` finds each segment (-1 when not listed), and the
+  // same by end x for pruning. Then an index of the segments seen so far by
+  // their end points (copies of one segment cross exactly what the first
+  // copy crosses, so only that one is tested).
   lvTessList<lvActiveSegment> active;
   lvTessList<int> activeSlot;
-  lvSegmentIntervals* intervals;
-  bool intervalsInUse;
-  lvTessList<int> endHeap;
+  lvEndOrder endHeap;
   lvTessList<int> segmentIndex;  // open addressing: segment + 1, 0 empty
-  lvTessList<int> candidates;
+  // Large groups find their crossings from the order along the sweep line
+  // instead; `crossed` holds the pairs found at one event.
+  lvCrossingStatus* crossings;
+  lvTessList<int> crossed;
   // The hot pixels by place, built when a segment first needs it.
   lvHotPixelIndex* hotIndex;
   bool hotIndexBuilt;

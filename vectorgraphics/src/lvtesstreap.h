@@ -1,7 +1,7 @@
 // The balancing core shared by the sweep's ordered indexes: a treap over
 // nodes held in one array, node n belonging to the owner's item n.
 //
-// How to use (as lvStatusTree and lvSegmentIntervals do):
+// How to use (as lvStatusTree and lvCrossingStatus do):
 //   1. Derive `class X : public lvTreap<Node, X>`, with Node holding the
 //      fields left, right, parent (node numbers, -1 for none), priority and
 //      whatever X keeps per subtree; X provides `bool Recount(int node)`,
