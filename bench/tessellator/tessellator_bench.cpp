@@ -1,9 +1,13 @@
 // Tessellation speed on typical polygon sets, against Debian's GLU
-// tessellator on the same sets when it is available. Every lvcanvas run
-// reports "vs_glu": its time per polygon divided by GLU's (below 1 is faster).
+// tessellator doing the same job when it is available: the same contours
+// under the same winding rule into triangles (its edge-flag callback keeps
+// it to separate triangles, its combine callback makes the crossing
+// vertices). The lvcanvas side also joins its triangles into one strip,
+// inside the timing. Every lvcanvas run reports "vs_glu": its processor time
+// per polygon divided by GLU's (below 1 is faster).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -17,6 +21,14 @@
 namespace {
 
 typedef std::vector<std::vector<int>> Contours;
+
+// Both sides are timed by the processor time of this thread, so that time
+// the machine gives to other programs counts for neither.
+double CpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 Contours Star() {
   Contours c(1);
@@ -128,12 +140,12 @@ double GluSecondsPerPolygon(const Contours& contours, int mode) {
     storage.push_back(xyz);
   }
   int runs = 0;
-  auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   double elapsed = 0;
   while (elapsed < 0.2 || runs < 3) {
     benchmark::DoNotOptimize(RunGlu(tess, contours, mode, storage));
     ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    elapsed = CpuSeconds() - start;
   }
   gluDeleteTess(tess);
   return elapsed / runs;
@@ -144,12 +156,10 @@ void Tessellate(benchmark::State& state, Contours (*make)(), int mode) {
   Contours contours = make();
   lvStripTessellator tessellator;
   int strip = 0;
-  auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   for (auto _ : state)
     benchmark::DoNotOptimize(strip = RunLv(tessellator, contours, mode));
-  double lvSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(state.iterations());
+  double lvSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["strip_vertices"] = strip;
 #if LV_BENCH_WITH_GLU
   state.counters["vs_glu"] = lvSeconds / GluSecondsPerPolygon(contours, mode);
@@ -202,12 +212,12 @@ double LvSecondsPerPolygon(const Contours& contours, int mode) {
   lvStripTessellator t;
   benchmark::DoNotOptimize(RunLv(t, contours, mode));
   int runs = 0;
-  auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   double elapsed = 0;
   while (elapsed < 0.2 || runs < 3) {
     benchmark::DoNotOptimize(RunLv(t, contours, mode));
     ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    elapsed = CpuSeconds() - start;
   }
   return elapsed / runs;
 }
@@ -227,12 +237,10 @@ void TessellateComb(benchmark::State& state, Contours (*make)(int)) {
   Contours contours = make(n);
   lvStripTessellator tessellator;
   int strip = 0;
-  auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   for (auto _ : state)
     benchmark::DoNotOptimize(strip = RunLv(tessellator, contours, 1));
-  double lvSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(state.iterations());
+  double lvSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["strip_vertices"] = strip;
   const double nlogn = (n * std::log2(n)) / (1024 * 10.0);
   state.counters["vs_nlogn"] = lvSeconds / LvSecondsPerPolygon(make(1024), 1) / nlogn;

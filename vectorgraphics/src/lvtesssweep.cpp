@@ -46,6 +46,12 @@ bool PixelLess(const lvSweepPoint& a, const lvSweepPoint& b) {
   return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
+// PixelLess as one unsigned number: x upwards, then y upwards.
+uint64_t PixelKey(const lvSweepPoint& p) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(p.x) ^ 0x80000000u) << 32) |
+         (static_cast<uint32_t>(p.y) ^ 0x80000000u);
+}
+
 struct ByPixel {
   bool operator()(const lvSweepPoint& a, const lvSweepPoint& b) const { return PixelLess(a, b); }
 };
@@ -228,8 +234,11 @@ struct EventOrder {
   }
 };
 
-// Below this many items a comparison sort is quicker than sorting by bytes.
+// Below this many items a comparison sort is quicker than sorting by bytes:
+// events (whose keys share most bytes), hot pixels (whose crossings make
+// every byte differ).
 const int kRadixSortedFrom = 64;
+const int kRadixSortedPixelsFrom = 4096;
 
 // Sorts `list` by the 64-bit keys `key` gives, a byte at a time from the
 // lowest, through `scratch` (which must hold as many items). Bytes every key
@@ -422,6 +431,7 @@ void lvSweepTriangulator::Reset(int newMode) {
   edgeEnds.Release(kKeptElements);
   segments.Release(kKeptElements);
   hotPixels.Release(kKeptElements);
+  hotScratch.Release(kKeptElements);
   scratchCells.Release(kKeptElements);
   active.Release(kKeptElements);
   activeSlot.Release(kKeptElements);
@@ -908,9 +918,12 @@ int lvSweepTriangulator::RunPass1() {
     error = 1;
     return 1;
   }
-  lvSweepPoint* hot = hotPixels.Data();
   int n = hotPixels.Size();
-  std::sort(hot, hot + n, ByPixel());
+  if (n < kRadixSortedPixelsFrom || !hotScratch.Fill(n, hotPixels[0]))
+    std::sort(hotPixels.Data(), hotPixels.Data() + n, ByPixel());
+  else
+    SortByKeyBytes(hotPixels, hotScratch, PixelKey);
+  lvSweepPoint* hot = hotPixels.Data();
   n = static_cast<int>(std::unique(hot, hot + n) - hot);
   hotPixels.Truncate(n);
   hotIndexBuilt = false;

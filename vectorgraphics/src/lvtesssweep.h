@@ -301,7 +301,8 @@ class lvSweepTriangulator : public lvHeapObject {
   lvEdgeEndList edgeEnds;
   lvTessList<lvSweepSegment> segments;
   lvTessList<lvSweepPoint> hotPixels;
-  lvTessList<int> scratchCells;  // hot pixels (places in hotPixels) on one segment
+  lvTessList<lvSweepPoint> hotScratch;  // the other half of their sort
+  lvTessList<int> scratchCells;         // hot pixels (places in hotPixels) on one segment
   // Pass 1's active segments (those not yet ended) in small groups: a list,
   // in which `activeSlot` finds each segment (-1 when not listed), and the
   // same by end x for pruning. Then an index of the segments seen so far by
