@@ -50,8 +50,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Seconds per handle check with `live` paths alive (each check one API call
-// on a different live handle).
-double SecondsPerCheck(int live, int checks) {
+// on a different live handle). The call reads a path parameter, or, with
+// `checkOnly`, asks for a parameter's vector size, which validates the handle
+// without reading the path: what is left there is the check itself.
+double SecondsPerCheck(int live, int checks, bool checkOnly = false) {
   std::vector<VGPath> paths;
   for (int i = 0; i < live; ++i)
     paths.push_back(NewPath());
@@ -62,8 +64,13 @@ double SecondsPerCheck(int live, int checks) {
     order.push_back(paths[static_cast<size_t>((i * 7919LL) % live)]);
   auto start = std::chrono::steady_clock::now();
   VGint sum = 0;
-  for (VGPath p : order)
-    sum += vgGetParameteri(p, VG_PATH_NUM_SEGMENTS);
+  if (checkOnly) {
+    for (VGPath p : order)
+      sum += vgGetParameterVectorSize(p, VG_PATH_NUM_SEGMENTS);
+  } else {
+    for (VGPath p : order)
+      sum += vgGetParameteri(p, VG_PATH_NUM_SEGMENTS);
+  }
   const double seconds = Seconds(start) / checks;
   benchmark::DoNotOptimize(sum);
   for (VGPath p : paths)
@@ -83,6 +90,20 @@ void BM_HandleCheck(benchmark::State& state) {
   state.counters["vs_10"] = seconds / SecondsPerCheck(10, 20000);
 }
 BENCHMARK(BM_HandleCheck)->Arg(10)->Arg(10000)->Arg(30000)->UseManualTime()->Iterations(3);
+
+// The handle check alone, without the read of the scattered path behind it.
+void BM_HandleCheckAlone(benchmark::State& state) {
+  Surface s(16, 16);
+  const int live = static_cast<int>(state.range(0));
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = SecondsPerCheck(live, 20000, true);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ns_per_check"] = seconds * 1e9;
+  state.counters["vs_10"] = seconds / SecondsPerCheck(10, 20000, true);
+}
+BENCHMARK(BM_HandleCheckAlone)->Arg(10)->Arg(10000)->Arg(30000)->UseManualTime()->Iterations(3);
 
 // Seconds to destroy a context holding `paths` paths.
 double TeardownSeconds(int paths) {
