@@ -47,84 +47,91 @@ class lvAddressIndex {
 
   // Room for `count` keys; false (index unchanged) when it cannot grow.
   bool Reserve(int count) {
-    if (count * 2 <= slots.Size())
+    if (count * 2 <= keys.Size())
       return true;
-    int64_t size = slots.Size() ? 2 * static_cast<int64_t>(slots.Size()) : 16;
+    int64_t size = keys.Size() ? 2 * static_cast<int64_t>(keys.Size()) : 16;
     while (size < 2 * static_cast<int64_t>(count))
       size *= 2;
     if (size > INT32_MAX / 2)
       return false;
-    lvArray2<Slot> grown;
-    grown.Resize(static_cast<int>(size));
-    if (grown.Size() != size)
+    lvArray2<const void*> grownKeys;
+    lvArray2<int> grownPositions;
+    grownKeys.Resize(static_cast<int>(size));
+    grownPositions.Resize(static_cast<int>(size));
+    if (grownKeys.Size() != size || grownPositions.Size() != size)
       return false;
-    grown.Swap(slots);
+    grownKeys.Swap(keys);
+    grownPositions.Swap(positions);
     ClearSlots();
-    for (int i = 0; i < grown.Size(); ++i) {
-      if (grown[i].key)
-        Insert(grown[i].key, grown[i].position);
+    for (int i = 0; i < grownKeys.Size(); ++i) {
+      if (grownKeys[i])
+        Insert(grownKeys[i], grownPositions[i]);
     }
     return true;
   }
 
   // The position stored with the key, or -1.
   int Find(const void* key) const {
-    if (slots.Size() == 0)
-      return -1;
-    for (uint32_t s = Hash(key) & Mask();; s = (s + 1) & Mask()) {
-      const Slot& slot = slots[static_cast<int>(s)];
-      if (slot.key == key)
-        return slot.position;
-      if (!slot.key)
-        return -1;
-    }
+    const int s = Slot(key);
+    return s < 0 ? -1 : positions.Data()[s];
   }
+  // Whether the key is indexed: the keys alone are probed, so that a check
+  // touches half the memory a lookup of the position does.
+  bool Has(const void* key) const { return Slot(key) >= 0; }
 
   // The key must not be indexed yet, and Reserve must have made room.
   void Insert(const void* key, int position) {
+    const void** k = keys.Data();
     uint32_t s = Hash(key) & Mask();
-    while (slots[static_cast<int>(s)].key)
+    while (k[s])
       s = (s + 1) & Mask();
-    Slot fresh = {key, position};
-    slots[static_cast<int>(s)] = fresh;
+    k[s] = key;
+    positions.Data()[s] = position;
     ++used;
   }
 
   void Erase(const void* key) {
-    if (slots.Size() == 0)
+    int found = Slot(key);
+    if (found < 0)
       return;
-    uint32_t hole = Hash(key) & Mask();
-    while (slots[static_cast<int>(hole)].key != key) {
-      if (!slots[static_cast<int>(hole)].key)
-        return;
-      hole = (hole + 1) & Mask();
-    }
+    const void** k = keys.Data();
+    int* p = positions.Data();
+    uint32_t hole = static_cast<uint32_t>(found);
     // Pull back later members of the probe run that may not live behind
     // the hole, so that every key stays reachable from its home slot.
-    for (uint32_t s = (hole + 1) & Mask(); slots[static_cast<int>(s)].key; s = (s + 1) & Mask()) {
-      uint32_t home = Hash(slots[static_cast<int>(s)].key) & Mask();
+    for (uint32_t s = (hole + 1) & Mask(); k[s]; s = (s + 1) & Mask()) {
+      uint32_t home = Hash(k[s]) & Mask();
       if (((s - home) & Mask()) >= ((s - hole) & Mask())) {
-        slots[static_cast<int>(hole)] = slots[static_cast<int>(s)];
+        k[hole] = k[s];
+        p[hole] = p[s];
         hole = s;
       }
     }
-    slots[static_cast<int>(hole)].key = NULL;
+    k[hole] = NULL;
     --used;
   }
 
   // Forgets every key (the storage stays).
   void ClearSlots() {
-    for (int i = 0; i < slots.Size(); ++i)
-      slots[i].key = NULL;
+    for (int i = 0; i < keys.Size(); ++i)
+      keys[i] = NULL;
     used = 0;
   }
   int Used() const { return used; }
 
  private:
-  struct Slot {
-    const void* key;  // NULL: empty
-    int position;
-  };
+  // The slot holding the key, or -1.
+  int Slot(const void* key) const {
+    if (keys.Size() == 0)
+      return -1;
+    const void* const* k = keys.Data();
+    for (uint32_t s = Hash(key) & Mask();; s = (s + 1) & Mask()) {
+      if (k[s] == key)
+        return static_cast<int>(s);
+      if (!k[s])
+        return -1;
+    }
+  }
 
   static uint32_t Hash(const void* key) {
     uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
@@ -133,9 +140,11 @@ class lvAddressIndex {
     a ^= a >> 32;
     return static_cast<uint32_t>(a);
   }
-  uint32_t Mask() const { return static_cast<uint32_t>(slots.Size() - 1); }
+  uint32_t Mask() const { return static_cast<uint32_t>(keys.Size() - 1); }
 
-  lvArray2<Slot> slots;  // size 0 or a power of two
+  // Parallel arrays, size 0 or a power of two: a NULL key is an empty slot.
+  lvArray2<const void*> keys;
+  lvArray2<int> positions;
   int used;
 };
 
@@ -209,7 +218,7 @@ class lvObjectSet : public lvHeapObject {
 
   // Whether the handle names a listed object (addresses compared only).
   bool Contains(VGHandle handle) const {
-    return handle != 0 && index.Find(reinterpret_cast<const void*>(handle)) >= 0;
+    return handle != 0 && index.Has(reinterpret_cast<const void*>(handle));
   }
 
   // The first object created by that context, or NULL.
