@@ -78,30 +78,27 @@ double SecondsPerCheck(int live, int checks, bool checkOnly = false) {
   return seconds;
 }
 
-void BM_HandleCheck(benchmark::State& state) {
+// Times the checks with state.range(0) paths alive, against 10 alive.
+void TimeHandleChecks(benchmark::State& state, bool checkOnly) {
   Surface s(16, 16);
   const int live = static_cast<int>(state.range(0));
   double seconds = 0;
   for (auto _ : state) {
-    seconds = SecondsPerCheck(live, 20000);
+    seconds = SecondsPerCheck(live, 20000, checkOnly);
     state.SetIterationTime(seconds);
   }
   state.counters["ns_per_check"] = seconds * 1e9;
-  state.counters["vs_10"] = seconds / SecondsPerCheck(10, 20000);
+  state.counters["vs_10"] = seconds / SecondsPerCheck(10, 20000, checkOnly);
+}
+
+void BM_HandleCheck(benchmark::State& state) {
+  TimeHandleChecks(state, false);
 }
 BENCHMARK(BM_HandleCheck)->Arg(10)->Arg(10000)->Arg(30000)->UseManualTime()->Iterations(3);
 
 // The handle check alone, without the read of the scattered path behind it.
 void BM_HandleCheckAlone(benchmark::State& state) {
-  Surface s(16, 16);
-  const int live = static_cast<int>(state.range(0));
-  double seconds = 0;
-  for (auto _ : state) {
-    seconds = SecondsPerCheck(live, 20000, true);
-    state.SetIterationTime(seconds);
-  }
-  state.counters["ns_per_check"] = seconds * 1e9;
-  state.counters["vs_10"] = seconds / SecondsPerCheck(10, 20000, true);
+  TimeHandleChecks(state, true);
 }
 BENCHMARK(BM_HandleCheckAlone)->Arg(10)->Arg(10000)->Arg(30000)->UseManualTime()->Iterations(3);
 
